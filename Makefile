@@ -1,0 +1,36 @@
+# Front door. `make test` and `make demo` do all the setup on a fresh Debian machine.
+BUILD      ?= build
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
+JOBS       ?= $(shell nproc)
+
+.PHONY: all deps configure build test fuzz bench waves clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@cmake --build $(BUILD) --target orvo-bench -j $(JOBS)
+	@$(BUILD)/bench/orvo-bench
+
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_FUZZ=ON > /dev/null
+	@cmake --build $(FUZZ_BUILD) --target orvo-fuzzers -j $(JOBS)
+	@bash fuzz/run-all.sh $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
+
+waves: build
+	@cmake --build $(BUILD) --target orvo-waves-listen -j $(JOBS)
+
+clean:
+	@rm -rf $(BUILD) $(FUZZ_BUILD)

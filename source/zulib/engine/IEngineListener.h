@@ -1,0 +1,26 @@
+#pragma once
+// How the engine reports changes to its owner. Every call is made with the owner's engine lock
+// held, on the thread whose call caused the change.
+
+#include "zulib/engine/MidiEvent.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zulib
+{
+
+class IEngineListener
+{
+public:
+    virtual void onCurrentSingleChanged(int index) = 0;
+    virtual void onSingleModified(int index) = 0;
+    virtual void onCurrentSingleParametersChanged(int index) = 0;
+    virtual void sendSysex(const MidiEvent& event) = 0;
+    virtual void onSinglesReplaced(int firstIndex, int count) = 0;
+    virtual void getAdditionalState(std::vector<uint8_t>& out) = 0;
+    virtual void setAdditionalState(const std::vector<uint8_t>& blob) = 0;
+    virtual ~IEngineListener() = default;
+};
+
+} // namespace zulib
