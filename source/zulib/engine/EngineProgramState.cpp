@@ -1,0 +1,444 @@
+// The engine's program state: switching, storing and renaming singles, the state chunk the host
+// keeps with a project, the log dump of a single and the engine side of the SysEx exchange.
+
+#include "zulib/engine/Engine.h"
+
+#include "base/log.h"
+#include "zulib/patch/Sysex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <utility>
+
+namespace zulib
+{
+namespace
+{
+
+constexpr int32_t kStateVersion = 2;
+constexpr int32_t kStateVersionWithoutBlob = 1;
+constexpr size_t kSinglesPerDump = 32;
+
+// Reply functions of the instrument's SysEx protocol.
+constexpr uint8_t kReplyStored = 0x40;
+constexpr uint8_t kReplyNotStored = 0x41;
+constexpr uint8_t kReplyRefused = 0x42;
+constexpr uint8_t kReplyMachineId = 0x61;
+constexpr uint32_t kHighestStorageNumber = 127;
+
+void appendInt32(std::vector<uint8_t>& out, int32_t value)
+{
+    const uint32_t bits = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<uint8_t>(bits >> shift));
+}
+
+void appendFloat(std::vector<uint8_t>& out, float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    appendInt32(out, static_cast<int32_t>(bits));
+}
+
+// Reads the little-endian fields of a chunk and remembers whether any read ran past its end.
+class ChunkReader
+{
+public:
+    explicit ChunkReader(const std::vector<uint8_t>& chunk) : m_chunk(chunk) {}
+
+    bool readInt32(int32_t& out)
+    {
+        if (remaining() < 4)
+            return fail();
+        uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i)
+            bits |= static_cast<uint32_t>(m_chunk[m_position + i]) << (8 * i);
+        m_position += 4;
+        out = static_cast<int32_t>(bits);
+        return true;
+    }
+
+    bool readFloat(float& out)
+    {
+        int32_t bits = 0;
+        if (!readInt32(bits))
+            return false;
+        std::memcpy(&out, &bits, sizeof out);
+        return true;
+    }
+
+    // A length field: non-negative and no longer than what is left.
+    bool readLength(int32_t& out, size_t unitSize)
+    {
+        if (!readInt32(out))
+            return false;
+        if (out < 0 || static_cast<size_t>(out) > remaining() / unitSize)
+            return fail();
+        return true;
+    }
+
+    const uint8_t* take(size_t count)
+    {
+        const uint8_t* bytes = m_chunk.data() + m_position;
+        m_position += count;
+        return bytes;
+    }
+
+    size_t remaining() const { return m_chunk.size() - m_position; }
+    size_t position() const { return m_position; }
+
+private:
+    bool fail()
+    {
+        m_position = m_chunk.size();
+        return false;
+    }
+
+    const std::vector<uint8_t>& m_chunk;
+    size_t m_position = 0;
+};
+
+// Everything a chunk holds, read and checked before any of it is applied.
+struct ParsedState
+{
+    MidiSettings midiSettings;
+    std::vector<float> values;
+    std::vector<uint8_t> blob;
+    int32_t currentSingle = 0;
+    std::vector<Single> singles;
+};
+
+MidiEvent sysexEvent(std::vector<uint8_t> message)
+{
+    MidiEvent event;
+    event.sysex = std::move(message);
+    return event;
+}
+
+std::vector<uint8_t> reply(uint8_t channel, uint8_t function)
+{
+    return {0xF0, 0x40, channel, function, 0x00, 0x03, 0xF7};
+}
+
+} // namespace
+
+bool Engine::setSingle(uint32_t index)
+{
+    if (index >= m_singles.size())
+        return false;
+    if (m_currentSingleValid && index == m_currentSingle)
+        return true;
+
+    LOG_LINE("Switching to single " << index);
+    m_currentSingle = index;
+    m_currentSingleValid = true;
+    const Single& single = m_singles[index];
+    setBendRange(single.pitchBendDepth);
+    stopAllVoices();
+    dumpSingle(single);
+    refreshParametersFromSingle(single);
+    m_listener.onCurrentSingleChanged(static_cast<int>(index));
+    return true;
+}
+
+bool Engine::storeSingle(uint32_t index, const Single& single)
+{
+    if (index >= m_singles.size())
+        return false;
+    if (m_singles[index] == single)
+        return true;
+
+    m_singles[index] = single;
+    if (index == m_currentSingle)
+    {
+        stopAllVoices();
+        refreshParametersFromSingle(m_singles[index]);
+        m_listener.onCurrentSingleParametersChanged(static_cast<int>(index));
+    }
+    m_listener.onSingleModified(static_cast<int>(index));
+    return true;
+}
+
+void Engine::setSingleName(const std::string& text)
+{
+    Single& single = m_singles[m_currentSingle];
+    char previous[sizeof single.name];
+    std::memcpy(previous, single.name, sizeof previous);
+
+    // The stored name is always ten characters, padded with spaces.
+    for (size_t i = 0; i < SingleNameLength; ++i)
+        single.name[i] = i < text.size() ? text[i] : ' ';
+    single.name[SingleNameLength] = '\0';
+
+    if (std::memcmp(previous, single.name, sizeof previous) != 0)
+        m_listener.onCurrentSingleParametersChanged(static_cast<int>(m_currentSingle));
+}
+
+bool Engine::isSingleModified(uint32_t index) const
+{
+    // A bank loaded from a chunk may be larger than the factory content; entries without a
+    // factory counterpart have nothing to be reset to.
+    if (index >= m_singles.size() || index >= m_factorySingles.size())
+        return false;
+    return !(m_singles[index] == m_factorySingles[index]);
+}
+
+void Engine::saveState(std::vector<uint8_t>& out)
+{
+    appendInt32(out, kStateVersion);
+
+    appendInt32(out, static_cast<int32_t>(sizeof(MidiSettings)));
+    const int32_t settings[] = {
+        m_midiSettings.midiChannel,
+        m_midiSettings.omni,
+        m_midiSettings.programChangeEnabled,
+        m_midiSettings.channelPressureEnabled,
+        m_midiSettings.reserved1,
+        m_midiSettings.modWheelEnabled,
+        m_midiSettings.volumeEnabled,
+        m_midiSettings.sustainEnabled,
+        m_midiSettings.reserved2,
+        m_midiSettings.sysexEnabled,
+        m_midiSettings.panEnabled,
+    };
+    static_assert(sizeof settings == sizeof(MidiSettings));
+    for (int32_t field : settings)
+        appendInt32(out, field);
+
+    appendInt32(out, kParameterCount);
+    for (int id = 0; id < kParameterCount; ++id)
+        appendFloat(out, normalizedValue(id));
+
+    std::vector<uint8_t> blob;
+    m_listener.getAdditionalState(blob);
+    appendInt32(out, static_cast<int32_t>(blob.size()));
+    out.insert(out.end(), blob.begin(), blob.end());
+
+    appendInt32(out, static_cast<int32_t>(m_currentSingle));
+    appendInt32(out, static_cast<int32_t>(m_singles.size()));
+
+    // The bank as all-singles dumps; location I and i alternate so each pair of dumps reads back
+    // as the 64 singles of one instrument bank.
+    std::vector<Single> group(kSinglesPerDump);
+    std::vector<uint8_t> message;
+    for (size_t g = 0; (g + 1) * kSinglesPerDump <= m_singles.size(); ++g)
+    {
+        std::copy_n(m_singles.begin() + static_cast<std::ptrdiff_t>(g * kSinglesPerDump), kSinglesPerDump,
+                    group.begin());
+        const StorageLocation location = g % 2 == 0 ? StorageLocation::I : StorageLocation::i;
+        if (Sysex::writeSingles(message, group, 0, location, 0))
+            out.insert(out.end(), message.begin(), message.end());
+    }
+}
+
+bool Engine::loadState(const std::vector<uint8_t>& chunk)
+{
+    // Read and check the whole chunk first, so that a chunk that is refused changes nothing.
+    ChunkReader reader(chunk);
+    ParsedState state;
+    state.midiSettings = m_midiSettings;
+
+    int32_t version = 0;
+    if (!reader.readInt32(version))
+    {
+        LOG_LINE("Unable to restore state, the chunk holds " << chunk.size() << " bytes");
+        return false;
+    }
+    if (version != kStateVersion && version != kStateVersionWithoutBlob)
+    {
+        LOG_LINE("Unable to restore state, unknown version number " << version);
+        return false;
+    }
+
+    int32_t settingsSize = 0;
+    int32_t valueCount = 0;
+    int32_t blobSize = 0;
+    int32_t storedCount = 0; // not used: the bank is as long as its dumps
+    bool complete = reader.readLength(settingsSize, 1);
+    if (complete)
+    {
+        // Fields beyond a shorter settings block keep their values.
+        const uint8_t* settings = reader.take(static_cast<size_t>(settingsSize));
+        std::memcpy(&state.midiSettings, settings,
+                    std::min(sizeof(MidiSettings), static_cast<size_t>(settingsSize)));
+        complete = reader.readLength(valueCount, sizeof(float));
+    }
+    if (complete)
+    {
+        state.values.resize(static_cast<size_t>(valueCount));
+        for (float& value : state.values)
+            reader.readFloat(value);
+        if (version == kStateVersion)
+        {
+            complete = reader.readLength(blobSize, 1);
+            const uint8_t* blob = reader.take(complete ? static_cast<size_t>(blobSize) : 0);
+            state.blob.assign(blob, blob + (complete ? blobSize : 0));
+        }
+    }
+    complete = complete && reader.readInt32(state.currentSingle) && reader.readInt32(storedCount);
+    if (!complete)
+    {
+        LOG_LINE("Unable to restore state, the chunk ends before its fields, at " << chunk.size()
+                                                                                  << " bytes");
+        return false;
+    }
+    for (size_t id = 0; id < state.values.size(); ++id)
+    {
+        if (!std::isfinite(state.values[id]))
+        {
+            LOG_LINE("Unable to restore state, parameter value " << id << " is not a number");
+            return false;
+        }
+    }
+
+    Sysex bank;
+    bank.read(chunk.data() + reader.position(), reader.remaining(), Sysex::AnyChannel);
+    state.singles = std::move(bank.singles);
+    if (state.singles.empty())
+    {
+        LOG_LINE("Unable to restore state, the chunk holds no singles");
+        return false;
+    }
+    if (state.currentSingle < 0 || static_cast<size_t>(state.currentSingle) >= state.singles.size())
+    {
+        LOG_LINE("Unable to restore state, stored single "
+                 << state.currentSingle << " is outside the bank of " << state.singles.size());
+        return false;
+    }
+
+    // Apply.
+    m_midiSettings = state.midiSettings;
+    if (!state.blob.empty())
+        m_listener.setAdditionalState(state.blob);
+
+    m_singles = std::move(state.singles);
+    m_currentSingleValid = false; // makes setSingle switch even to the same index
+    setSingle(static_cast<uint32_t>(state.currentSingle));
+
+    // Values that differ from the single's own (in practice the two mix controls) ramp in.
+    const int restored = std::min<int>(static_cast<int>(state.values.size()), kParameterCount);
+    for (int id = 0; id < restored; ++id)
+    {
+        const float value = state.values[static_cast<size_t>(id)];
+        if (normalizedValue(id) != value)
+            setParameter(id, value);
+    }
+    return true;
+}
+
+void Engine::dumpSingle(const Single& single)
+{
+    std::ostringstream text;
+    text << "\nSingle " << single.name << ":\n";
+    for (int s = 0; s < 4; ++s)
+    {
+        const SingleSource& source = single.sources[s];
+        text << " S" << s + 1 << ":\n";
+        text << "  coarse=" << source.coarse << ", fine=" << source.fine << "\n";
+        text << "  wave=" << static_cast<int>(source.wave) << " " << Waveforms::name(source.wave) << "\n";
+        text << "  env: level=" << source.envLevel << ", dadsr=" << source.envDelay << " " << source.envAttack
+             << " " << source.envDecay << " " << source.envSustain << " " << source.envRelease << "\n";
+    }
+    text << "ampMod S1S2=" << single.ampModS1S2 << ", S3S4=" << single.ampModS3S4 << "\n";
+    LOG_LINE(text.str());
+}
+
+void Engine::handleSysex(const std::vector<uint8_t>& message)
+{
+    Sysex sysex;
+    const uint8_t channelFilter =
+        m_midiSettings.omni ? Sysex::AnyChannel : static_cast<uint8_t>(m_midiSettings.midiChannel);
+    sysex.read(message, channelFilter);
+    const uint8_t channel = sysex.channel;
+
+    // Received singles are stored where the dump says; the reply tells whether each one fitted.
+    for (size_t k = 0; k < sysex.singles.size(); ++k)
+    {
+        const uint32_t index = static_cast<uint32_t>(sysex.location) + static_cast<uint32_t>(k);
+        const bool stored = storeSingle(index, sysex.singles[k]);
+        m_listener.sendSysex(sysexEvent(reply(channel, stored ? kReplyStored : kReplyNotStored)));
+    }
+    for (size_t k = 0; k < sysex.multis.size(); ++k)
+        m_listener.sendSysex(sysexEvent(reply(channel, kReplyRefused)));
+
+    for (uint32_t number : sysex.singleRequests)
+    {
+        std::vector<uint8_t> dump;
+        const bool written =
+            number <= kHighestStorageNumber && number < m_singles.size() &&
+            Sysex::writeSingles(dump, m_singles[number], channel, static_cast<StorageLocation>(number >> 5),
+                                static_cast<int>(number & 63));
+        m_listener.sendSysex(sysexEvent(written ? std::move(dump) : reply(channel, kReplyRefused)));
+    }
+    for (size_t k = 0; k < sysex.multiRequests.size(); ++k)
+        m_listener.sendSysex(sysexEvent(reply(channel, kReplyRefused)));
+
+    // Parameter changes edit the current single in place.
+    const uint32_t index = m_currentSingle;
+    const bool s1s2WasFromS1 = m_singles[index].ampModS1S2 == 2;
+    const bool s3s4WasFromS3 = m_singles[index].ampModS3S4 == 2;
+
+    bool applied = false;
+    for (const ParameterChange& change : sysex.parameterChanges)
+        applied = applyParameterChange(m_singles[index], change) || applied;
+
+    if (applied)
+    {
+        // The edit went into the single in place; the parameter store must follow it, or the host
+        // and the editor keep showing the old values and a running ramp writes them back.
+        refreshParametersFromSingle(m_singles[index]);
+
+        // The voices always modulate the second source of a pair by the first; value 2 selects the
+        // other direction, which the engine realises by exchanging the two sources.
+        bool exchanged = false;
+        if ((m_singles[index].ampModS1S2 == 2) != s1s2WasFromS1)
+        {
+            Single copy = m_singles[index];
+            std::swap(copy.sources[0], copy.sources[1]);
+            storeSingle(index, copy);
+            exchanged = true;
+        }
+        if ((m_singles[index].ampModS3S4 == 2) != s3s4WasFromS3)
+        {
+            Single copy = m_singles[index];
+            std::swap(copy.sources[2], copy.sources[3]);
+            storeSingle(index, copy);
+            exchanged = true;
+        }
+        if (!exchanged)
+            m_listener.onCurrentSingleParametersChanged(static_cast<int>(index));
+        m_listener.onSingleModified(static_cast<int>(index));
+    }
+
+    if (sysex.machineIdRequested)
+        m_listener.sendSysex(sysexEvent(reply(channel, kReplyMachineId)));
+}
+
+bool Engine::parameterToSysex(int parameterId, float normalizedValue)
+{
+    if (parameterId < 0 || parameterId >= kParameterCount)
+        return false;
+
+    Single copy = m_singles[m_currentSingle];
+    const int value = roundParameterValue(parameterDescriptions[parameterId].denormalize(normalizedValue));
+    if (!ParameterConverter::toSingle(copy, parameterId, value))
+        return false;
+
+    const std::optional<uint8_t> number = parameterChangeNumber(parameterId);
+    if (!number)
+        return false;
+    const uint8_t source =
+        parameterId >= 27 && parameterId <= 106 ? static_cast<uint8_t>((parameterId + 1) % 4) : 0;
+    const std::optional<uint8_t> stored = getParameterChangeValue(copy, *number, source);
+    if (!stored)
+        return false;
+
+    m_listener.sendSysex(sysexEvent({0xF0, 0x40, 0x00, 0x10, 0x00, 0x03, *number,
+                                     static_cast<uint8_t>(((source << 1) & 7) | (*stored >> 7)),
+                                     static_cast<uint8_t>(*stored & 0x7F), 0xF7}));
+    return true;
+}
+
+} // namespace zulib
