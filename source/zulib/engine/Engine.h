@@ -4,13 +4,19 @@
 // applies MIDI events and parameter changes at exact sample positions. It is not thread-safe:
 // its owner calls it with the engine lock held.
 
+#include "zulib/engine/ControlValues.h"
 #include "zulib/engine/IEngineListener.h"
+#include "zulib/engine/Lfo.h"
 #include "zulib/engine/MidiEvent.h"
+#include "zulib/engine/ParameterStore.h"
+#include "zulib/engine/RandomSource.h"
 #include "zulib/engine/RateConverter.h"
+#include "zulib/engine/Voice.h"
 #include "zulib/patch/Parameters.h"
 #include "zulib/patch/Single.h"
 #include "zulib/waves/Waveforms.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -98,6 +104,19 @@ public:
     int random();
     void seedRandom(uint32_t seed);
 
+    // --- Notes (called by the event dispatch; public for tests and tools) --------------------
+    void noteOn(uint8_t note, uint8_t velocity);
+    void noteOff(uint8_t note);
+
+    // --- Read access to the render state, for tests and tools -------------------------------
+    const ControlValues& controls() const { return m_controls; }
+    const ParameterStore& parameters() const { return m_parameters; }
+    const Lfo& lfo() const { return m_lfo; }
+    size_t voiceCount() const { return m_voices.size(); }
+    const Voice& voice(size_t index) const { return *m_voices[index]; }
+    const std::vector<uint8_t>& noteStack() const { return m_noteStack; }
+    bool isNoteSustained(uint8_t note) const { return m_sustainedNotes[note & 0x7F]; }
+
 private:
     IEngineListener& m_listener;
     std::vector<Single> m_factorySingles;
@@ -108,9 +127,32 @@ private:
     MidiSettings m_midiSettings;
     float m_hostSampleRate = 0;
     std::unique_ptr<RateConverter> m_rateConverter;
-    uint32_t m_randomState = 1;
 
-    // Render state (voices, control values, LFO, parameter store) follows below.
+    // --- Render state ----------------------------------------------------------------------
+    RandomSource m_random;
+    Lfo m_lfo;
+    ControlValues m_controls;
+    ParameterStore m_parameters;
+    std::vector<std::unique_ptr<Voice>> m_voices; // in note-on order
+    bool m_sustainedNotes[128] = {};              // note-offs deferred by the sustain pedal
+    std::vector<uint8_t> m_noteStack;             // held notes, most recent last (Solo mode)
+
+    // --- Used by the program-state operations ----------------------------------------------
+    // Starts a ramp of parameter id toward value (in parameter units): over 5000 samples when
+    // smooth, else in one sample.
+    void setTarget(int id, float value, bool smooth) { m_parameters.setTarget(id, value, smooth); }
+    std::array<float, kParameterCount>& normalizedValues() { return m_parameters.normalizedValues; }
+    std::array<float, kParameterCount>& rawValues() { return m_parameters.rawValues; }
+    void setBendRange(int semitones) { m_controls.bendRange = semitones; }
+    // The current single when the bank holds it; null while it is invalid (loading a state).
+    Single* currentSingleOrNull();
+
+    // --- Render loop pieces ----------------------------------------------------------------
+    void applyChangedParameters();
+    void updateModulation(const Single& single, float rate);
+    void renderVoices(const Single& single, float& left, float& right);
+    void handleControlChange(uint8_t controller, uint8_t value);
+    void handleProgramChange(uint8_t program);
 };
 
 } // namespace zulib

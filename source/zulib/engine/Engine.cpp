@@ -1,0 +1,265 @@
+#include "zulib/engine/Engine.h"
+
+#include "base/log.h"
+#include "zulib/engine/EngineTables.h"
+#include "zulib/engine/FactoryContent.h"
+
+#include <algorithm>
+
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#define ORVO_HAS_MXCSR 1
+#endif
+
+namespace zulib
+{
+
+namespace
+{
+
+int signedValue(int stored)
+{
+    return stored - 50;
+}
+
+// Tiny values in decaying voices must not fall into the slow denormal range: while the engine
+// renders, the floating-point unit flushes them to zero. The caller's mode is restored after.
+class DenormalGuard
+{
+public:
+#ifdef ORVO_HAS_MXCSR
+    DenormalGuard() : m_saved(_mm_getcsr())
+    {
+        _mm_setcsr(m_saved | 0x8040);
+    } // FTZ | DAZ
+    ~DenormalGuard()
+    {
+        _mm_setcsr(m_saved);
+    }
+
+private:
+    unsigned int m_saved;
+#endif
+};
+
+} // namespace
+
+Engine::Engine(IEngineListener& listener) : m_listener(listener)
+{
+    m_factorySingles = loadFactorySingles();
+    m_singles = m_factorySingles;
+
+    m_waveforms = std::make_unique<Waveforms>();
+    m_waveforms->loadFromMemory();
+
+    m_currentSingle = 0;
+    m_lfo.reset(m_random);
+    m_controls = ControlValues{};
+    m_voices.clear();
+    m_voices.reserve(256);
+    m_hostSampleRate = 0;
+    m_rateConverter.reset();
+
+    // Every parameter starts from its registry default, ramping toward itself: for the first
+    // 5000 samples each value is re-applied to the current single.
+    for (int id = 0; id < kParameterCount; ++id)
+    {
+        const ParameterDescription& description = parameterDescriptions[id];
+        m_parameters.normalizedValues[id] = description.normalize(description.defaultValue);
+        m_parameters.rawValues[id] = description.denormalize(m_parameters.normalizedValues[id]);
+        m_parameters.setTarget(id, m_parameters.rawValues[id], true);
+    }
+    m_parameters.settleAll();
+
+    std::fill(std::begin(m_sustainedNotes), std::end(m_sustainedNotes), false);
+    m_noteStack.clear();
+    m_noteStack.reserve(128);
+    m_midiSettings = MidiSettings{};
+
+    if (Single* single = currentSingleOrNull())
+        refreshParametersFromSingle(*single);
+}
+
+Engine::~Engine() = default;
+
+float Engine::engineRate() const
+{
+    return m_rateConverter ? m_rateConverter->internalRate() : m_hostSampleRate;
+}
+
+void Engine::setRateConverter(std::unique_ptr<RateConverter> converter)
+{
+    m_rateConverter = std::move(converter);
+}
+
+int Engine::random()
+{
+    return m_random.next();
+}
+
+void Engine::seedRandom(uint32_t seed)
+{
+    m_random.seed(seed);
+}
+
+Single* Engine::currentSingleOrNull()
+{
+    if (!m_currentSingleValid || m_currentSingle >= m_singles.size())
+        return nullptr;
+    return &m_singles[m_currentSingle];
+}
+
+// --- Parameters ------------------------------------------------------------------------------
+
+void Engine::setParameter(int id, float normalizedValue)
+{
+    if (id < 0 || id >= kParameterCount)
+    {
+        LOG_LINE("Unknown parameter " << id);
+        return;
+    }
+    m_parameters.normalizedValues[id] = normalizedValue;
+    m_parameters.rawValues[id] = parameterDescriptions[id].denormalize(normalizedValue);
+    m_parameters.setTarget(id, m_parameters.rawValues[id], true);
+}
+
+float Engine::normalizedValue(int id) const
+{
+    return id >= 0 && id < kParameterCount ? m_parameters.normalizedValues[id] : 0.0f;
+}
+
+float Engine::rawValue(int id) const
+{
+    return id >= 0 && id < kParameterCount ? m_parameters.rawValues[id] : 0.0f;
+}
+
+void Engine::refreshParametersFromSingle(const Single& single)
+{
+    for (int id = 0; id < kSingleParameterCount; ++id)
+    {
+        int value = 0;
+        if (!ParameterConverter::getValue(value, id, single))
+            continue;
+        const float raw = static_cast<float>(value);
+        if (raw == m_parameters.rawValues[id])
+            continue;
+        m_parameters.rawValues[id] = raw;
+        m_parameters.normalizedValues[id] = parameterDescriptions[id].normalize(raw);
+        m_parameters.setTarget(id, raw, false);
+    }
+}
+
+void Engine::applyChangedParameters()
+{
+    Single* single = currentSingleOrNull();
+    const int count = m_parameters.changedCount();
+    for (int k = 0; k < count; ++k)
+    {
+        const int id = m_parameters.changedId(k);
+        const float value = m_parameters.currentValue(id);
+        if (id >= kSingleParameterCount)
+        {
+            const int first = id == kSingleParameterCount ? 0 : 2; // Mix 1/2 or Mix 3/4
+            m_controls.sourceGains[first] = std::min(1.0f - value, 1.0f);
+            m_controls.sourceGains[first + 1] = std::min(1.0f + value, 1.0f);
+            continue;
+        }
+        if (single == nullptr)
+            continue;
+        ParameterConverter::toSingle(*single, id, roundParameterValue(value));
+        if (id == 18) // Pitch Bend Range
+            m_controls.bendRange = single->pitchBendDepth;
+    }
+}
+
+// --- Rendering -------------------------------------------------------------------------------
+
+void Engine::updateModulation(const Single& single, float rate)
+{
+    ControlValues& c = m_controls;
+    c.lfoValue = m_lfo.tick(single, c.modWheel, rate, m_random);
+
+    const int vd = signedValue(single.vibratoDepth);
+    const float direction = vd < 0 ? -1.0f : 1.0f;
+    float depth = tables::signedDepth(vd);
+    if (const int pv = signedValue(single.pressureToVibrato); pv != 0)
+    {
+        // Pressure deepens the vibrato in its own direction and never turns it over.
+        const float d = static_cast<float>(pv) * 0.24f * c.pressure * direction + depth;
+        depth = vd < 0 ? std::clamp(d, -12.0f, 0.0f) : std::clamp(d, 0.0f, 12.0f);
+    }
+    if (single.vibWheelMode == 0) // the wheel deepens the vibrato by up to a semitone
+        depth += c.modWheel;
+    depth = std::clamp(depth, -12.0f, 12.0f);
+    c.vibratoSemitones = depth * c.lfoValue;
+
+    c.bendSemitones = static_cast<float>(c.bendRange) * c.pitchBend;
+    c.pressureSemitones = tables::signedDepth(signedValue(single.pressureToFreq)) * c.pressure;
+}
+
+void Engine::renderVoices(const Single& single, float& left, float& right)
+{
+    // Finished voices are dropped in place, keeping the others in order.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_voices.size(); ++i)
+    {
+        Voice& voice = *m_voices[i];
+        voice.render(single, m_controls, left, right);
+        if (voice.allSourcesEnded())
+        {
+            m_voices[i].reset();
+            continue;
+        }
+        if (kept != i)
+            m_voices[kept] = std::move(m_voices[i]);
+        ++kept;
+    }
+    m_voices.resize(kept);
+}
+
+void Engine::process(float* const* outputs, int sampleCount, const std::vector<MidiEvent>& events)
+{
+    DenormalGuard denormalGuard;
+    float* outLeft = outputs[0];
+    float* outRight = outputs[1];
+    const size_t eventCount = events.size();
+    size_t e = 0;
+
+    for (int j = 0; j < sampleCount; ++j)
+    {
+        m_parameters.advance();
+        if (m_parameters.changedCount() > 0)
+            applyChangedParameters();
+
+        // Events are taken in list order, each once the render has reached its offset; an event
+        // stamped out of order waits for the one before it instead of being lost, and whatever
+        // is left is dispatched at the last sample, so no note-off goes missing.
+        const bool lastSample = j == sampleCount - 1;
+        while (e < eventCount && (events[e].sampleOffset <= j || lastSample))
+            handleEvent(events[e++]);
+
+        const Single* single = currentSingleOrNull();
+        const float rate = engineRate();
+        if (single == nullptr || !(rate > 0))
+        {
+            outLeft[j] = 0;
+            outRight[j] = 0;
+            continue;
+        }
+        updateModulation(*single, rate);
+
+        float left = 0;
+        float right = 0;
+        renderVoices(*single, left, right);
+
+        const float gain = tables::lookup(tables::volumeTable, single->volume);
+        outLeft[j] = left * m_controls.panLeft * gain * m_controls.channelVolume;
+        outRight[j] = right * gain * m_controls.panRight * m_controls.channelVolume;
+    }
+
+    // A block without samples still takes its events, so none is lost.
+    while (e < eventCount)
+        handleEvent(events[e++]);
+}
+
+} // namespace zulib

@@ -1,0 +1,1 @@
+// Filled in by the program-state and bank-name work.

@@ -1,0 +1,178 @@
+#include "zulib/engine/Source.h"
+
+#include "zulib/engine/EngineTables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zulib
+{
+
+namespace
+{
+
+constexpr int kFirstSampledWave = 204;         // waveforms 205..256 are sampled, the rest cyclic
+constexpr double kSampledMinimumPitch = 19.94; // sampled waves are raised by octaves below this
+constexpr double kCyclicMinimumPitch = -128;
+
+// Stored signed fields hold value + 50.
+int signedValue(int stored)
+{
+    return stored - 50;
+}
+
+int truncateToInt(float x)
+{
+    return static_cast<int>(x);
+}
+
+} // namespace
+
+void Source::start(const Single& single, int sourceNumber, int note, int velocity, float rate,
+                   const Waveforms& waveforms, RandomSource& random)
+{
+    const SingleSource& block = single.sources[sourceNumber];
+    m_sourceNumber = sourceNumber;
+    m_velocity = velocity;
+
+    // Pitch in semitones: the note (or a fixed pitch), the fine offset and key scaling.
+    double pitch = block.keyTrack ? static_cast<double>(block.coarse + note) - 84.0
+                                  : static_cast<double>(block.coarse) - 24.0;
+    pitch += signedValue(block.fine) * 0.02;
+    const int curve = tables::keyScaleCurveIndex(single.keyScaleCurve);
+    float k = tables::keyScale(curve, std::min(note, 127));
+    if (curve == tables::kKeyScaleCurveCount - 1)
+        k = (k + 1.0f) * 0.5f; // the split curve moves the pitch only above the split key
+    pitch += tables::signedDepth(signedValue(block.freqKeyScaleToFreq)) * k;
+    m_basePitch = pitch;
+
+    const int waveIndex = block.wave;
+    const Waveform& waveform = waveforms[waveIndex];
+    const int zoneIndex = std::clamp(static_cast<int>(std::ceil(m_basePitch)), 0, kKeyZoneCount - 1);
+    const KeyZone& zone = waveform.zones[zoneIndex];
+    const bool playable =
+        zone.data != nullptr && zone.length > 0 && zone.rootFrequency > 0 && waveform.sampleRate > 0;
+    m_samples = playable ? zone.data : nullptr;
+    m_length = playable ? zone.length : 0;
+    m_loop = waveform.loop;
+
+    m_position = 0;
+    if (playable && waveIndex >= kFirstSampledWave && waveform.loop && !waveform.alternating)
+        m_position = static_cast<double>(static_cast<uint32_t>(random.next()) & (m_length - 1));
+
+    m_minimumPitch = waveIndex >= kFirstSampledWave ? kSampledMinimumPitch : kCyclicMinimumPitch;
+    m_sampleRate = rate;
+    m_rateFactor = playable ? static_cast<double>((waveform.sampleRate / zone.rootFrequency) / rate) : 0.0;
+    m_cachedPitch = -1;
+    m_cachedIncrement = -1;
+
+    startEnvelope(single, note, velocity, rate);
+}
+
+void Source::startEnvelope(const Single& single, int note, int velocity, float rate)
+{
+    const SingleSource& block = single.sources[m_sourceNumber];
+    const float vc = tables::velocityCurve(block.velCurve, velocity);
+    const float ks = tables::keyScale(single.keyScaleCurve, note);
+
+    // Attack index, lengthened or shortened by velocity and key.
+    int attack = std::clamp(block.envAttack, 0, 100);
+    if (const int t = signedValue(block.timeModVel); t != 0)
+        attack = std::clamp(truncateToInt(static_cast<float>(t) * vc) + attack, 0, 100);
+    if (const int u = signedValue(block.timeModKeyScale); u != 0)
+        attack = std::clamp(truncateToInt((ks + 1.0f) * 0.5f * static_cast<float>(u)) + attack, 0, 100);
+    m_envelope.start(truncateToInt(tables::lookup(tables::delayTimeTable, block.envDelay) * rate),
+                     tables::lookup(tables::attackTimeTable, attack));
+
+    // Peak level, scaled by velocity and key.
+    float level = static_cast<float>(block.envLevel) * 0.01f;
+    if (const int d = signedValue(block.levelModVel); d != 0)
+    {
+        const float depth = std::fabs(static_cast<float>(d) * 0.02f);
+        const float w = d < 0 ? 1.0f - vc : vc;
+        level = level * (w * depth + (1.0f - depth));
+    }
+    if (const int m = signedValue(block.levelModKeyScale); m != 0)
+    {
+        const float key = m < 0 ? -ks : ks;
+        level = std::clamp(static_cast<float>(std::abs(m)) * (key - 1.0f) * 0.01f + level, 0.0f, 1.0f);
+    }
+    m_peakLevel = tables::lookup(tables::levelTable, truncateToInt(level * 100.0f + 0.5f));
+    m_decayTime = tables::lookup(tables::decayTimeTable, block.envDecay);
+    m_sustainLevel = tables::lookup(tables::sustainLevelTable, block.envSustain);
+}
+
+float Source::pressuredLevel(const SingleSource& block, float pressure) const
+{
+    const int p = signedValue(block.levelModPressure);
+    if (p == 0)
+        return m_peakLevel;
+    const int depthIndex = std::abs(p) * 127 / 50;
+    int pressureIndex = truncateToInt(pressure * 127.0f + 0.5f);
+    if (p < 0)
+        pressureIndex = 127 - pressureIndex;
+    return std::clamp(m_peakLevel - tables::lookup(tables::pressureCurve, pressureIndex) *
+                                        tables::lookup(tables::pressureCurve, depthIndex),
+                      0.0f, 1.0f);
+}
+
+void Source::render(float& sampleOut, float& amplitudeOut, float pitchOffset, const SingleSource& block,
+                    const ControlValues& controls)
+{
+    const float envelope = m_envelope.tick(m_decayTime, m_sustainLevel, m_sampleRate);
+    if (m_envelope.stage() == Envelope::Delay)
+    {
+        amplitudeOut = 0;
+        return;
+    }
+
+    amplitudeOut = pressuredLevel(block, controls.pressure) * envelope;
+    if (m_samples == nullptr)
+        return; // an empty waveform plays silence and reads nothing
+
+    const uint32_t i0 = static_cast<uint32_t>(m_position);
+    uint32_t i1 = i0 + 1;
+    if (m_loop)
+    {
+        while (i1 >= m_length)
+            i1 -= m_length;
+    }
+    else if (i0 + 2 >= m_length)
+    {
+        i1 = m_length - 1;
+    }
+    const float s0 = m_samples[i0];
+    sampleOut += s0 + (m_samples[i1] - s0) * static_cast<float>(m_position - i0);
+
+    double pitch = (block.vibABend ? static_cast<double>(pitchOffset) : 0.0) + m_basePitch +
+                   static_cast<double>(controls.bendSemitones) +
+                   (block.pressureToFreq ? static_cast<double>(controls.pressureSemitones) : 0.0) +
+                   static_cast<double>(controls.fineTune);
+    while (pitch < m_minimumPitch)
+        pitch += 12.0;
+    if (pitch != m_cachedPitch)
+    {
+        m_cachedIncrement = std::exp2((pitch - 69.0) / 12.0) * 440.0 * m_rateFactor;
+        m_cachedPitch = pitch;
+    }
+
+    double next = m_position + m_cachedIncrement;
+    const double length = static_cast<double>(m_length);
+    if (m_loop)
+    {
+        while (next >= length)
+            next -= length;
+        m_position = next;
+    }
+    else
+    {
+        m_position = next + 1.0 >= length ? length - 1.0 : next;
+    }
+}
+
+void Source::release(const SingleSource& block)
+{
+    m_envelope.release(tables::lookup(tables::decayTimeTable, block.envRelease), m_sampleRate);
+}
+
+} // namespace zulib

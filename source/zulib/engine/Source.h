@@ -1,0 +1,69 @@
+#pragma once
+// One sounding source of a voice: it plays a key zone of one waveform with linear interpolation
+// at a pitch that follows the note, the single and the live controllers, shaped by its own
+// envelope. Pitches are semitones on the MIDI note scale (69 = 440 Hz), kept in double precision
+// like the read position.
+
+#include "zulib/engine/ControlValues.h"
+#include "zulib/engine/Envelope.h"
+#include "zulib/engine/RandomSource.h"
+#include "zulib/patch/Single.h"
+#include "zulib/waves/Waveforms.h"
+
+#include <cstdint>
+
+namespace zulib
+{
+
+class Source
+{
+public:
+    // Note-on: picks waveform, key zone and start position, fixes the pitch and arms the
+    // envelope from the single's values for this source.
+    void start(const Single& single, int sourceNumber, int note, int velocity, float rate,
+               const Waveforms& waveforms, RandomSource& random);
+
+    // One sample: adds the raw oscillator sample to sampleOut and sets the amplitude (level after
+    // pressure times envelope). During the delay the oscillator neither sounds nor advances.
+    void render(float& sampleOut, float& amplitudeOut, float pitchOffset, const SingleSource& block,
+                const ControlValues& controls);
+
+    void release(const SingleSource& block);
+    void fastRelease() { m_envelope.fastRelease(m_sampleRate); }
+    bool ended() const { return m_envelope.stage() == Envelope::End; }
+
+    int sourceNumber() const { return m_sourceNumber; }
+    double basePitch() const { return m_basePitch; }
+    double position() const { return m_position; }
+    uint32_t length() const { return m_length; }
+    bool loops() const { return m_loop; }
+    double cachedPitch() const { return m_cachedPitch; }
+    double cachedIncrement() const { return m_cachedIncrement; }
+    float peakLevel() const { return m_peakLevel; }
+    float decayTime() const { return m_decayTime; }
+    float sustainLevel() const { return m_sustainLevel; }
+    const Envelope& envelope() const { return m_envelope; }
+
+private:
+    void startEnvelope(const Single& single, int note, int velocity, float rate);
+    float pressuredLevel(const SingleSource& block, float pressure) const;
+
+    int m_sourceNumber = 0;
+    int m_velocity = 0;
+    double m_basePitch = 0;
+    Envelope m_envelope;
+    float m_peakLevel = 0;
+    float m_decayTime = 0; // seconds
+    float m_sustainLevel = 0;
+    const float* m_samples = nullptr; // null for a waveform the wave ROM left empty
+    uint32_t m_length = 0;
+    bool m_loop = false;
+    double m_position = 0;
+    double m_rateFactor = 0; // (wave rate / zone root) / engine rate
+    float m_sampleRate = 0;  // the engine rate at note-on
+    double m_cachedPitch = -1;
+    double m_cachedIncrement = -1; // wave samples per engine sample at the cached pitch
+    double m_minimumPitch = -128;
+};
+
+} // namespace zulib

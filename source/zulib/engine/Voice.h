@@ -1,0 +1,75 @@
+#pragma once
+// One sounding note of the current single: up to four sources in slots, the amplitude-modulation
+// pairs between them and the per-voice auto-bend. Built at note-on (which is where a voice
+// allocates), rendered once per sample, released by note-off; the engine drops it once every
+// source's envelope has ended.
+
+#include "zulib/engine/ControlValues.h"
+#include "zulib/engine/RandomSource.h"
+#include "zulib/engine/Source.h"
+#include "zulib/patch/Single.h"
+#include "zulib/waves/Waveforms.h"
+
+#include <array>
+#include <cstdint>
+
+namespace zulib
+{
+
+class Voice
+{
+public:
+    static constexpr int kMaxSources = 4;
+
+    Voice(const Single& single, const Waveforms& waveforms, RandomSource& random, uint8_t note,
+          uint8_t velocity, float rate);
+
+    // Adds one sample of the voice to both accumulators.
+    void render(const Single& single, const ControlValues& controls, float& left, float& right);
+    // Normal release of every source, with each source's release time in the single now.
+    void release(const Single& single);
+    // Release of every source over 1/50 s.
+    void fastRelease();
+    bool allSourcesEnded() const;
+
+    uint8_t note() const { return m_note; }
+    uint8_t velocity() const { return m_velocity; }
+    int sourceCount() const { return m_sourceCount; }
+    const Source& source(int slot) const { return m_sources[slot]; }
+    int slotSourceNumber(int slot) const { return m_slotSourceNumber[slot]; }
+    float slotMuteGain(int slot) const { return m_slotMuteGain[slot]; }
+    int amPairCount() const { return m_amPairCount; }
+    float pitchOffset() const { return m_pitchOffset; }
+    float autoBendSeconds() const { return m_autoBendSeconds; }
+    float autoBendSemitones() const { return m_autoBendSemitones; }
+    uint32_t sampleCounter() const { return m_sampleCounter; }
+
+private:
+    struct AmPair
+    {
+        int modulatedSlot = 0;
+        int modulatingSlot = 0;
+    };
+
+    void setUpAutoBend(const Single& single);
+    float computePitchOffset(const Single& single, float vibratoSemitones) const;
+
+    uint8_t m_note = 0;
+    uint8_t m_velocity = 0;
+    float m_inverseRate = 0;
+    std::array<Source, kMaxSources> m_sources{};
+    int m_sourceCount = 0;
+    std::array<AmPair, 2> m_amPairs{};
+    int m_amPairCount = 0;
+    std::array<float, kMaxSources> m_slotSample{};
+    std::array<float, kMaxSources> m_slotAmplitude{};
+    std::array<float, kMaxSources> m_slotMuteGain{};
+    std::array<int, kMaxSources> m_slotSourceNumber{};
+    uint32_t m_sampleCounter = 0;
+    float m_autoBendSeconds = 0;
+    float m_inverseAutoBendSeconds = 0;
+    float m_autoBendSemitones = 0;
+    float m_pitchOffset = 0; // semitones: vibrato and auto-bend
+};
+
+} // namespace zulib
