@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -162,6 +163,14 @@ std::vector<float> readFloats(const std::string& path)
     return out;
 }
 
+// Files written by the tests live in the build tree, wherever the test binary is started from.
+std::string scratch(const std::string& name)
+{
+    const std::filesystem::path dir = std::filesystem::path(ORVO_BINARY_DIR) / "test-scratch";
+    std::filesystem::create_directories(dir);
+    return (dir / ("wavloader_" + name)).string();
+}
+
 void runTool(const std::string& command)
 {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -190,8 +199,8 @@ TEST(WavLoader, ReadsFilesWrittenBySox)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::string wav = std::string("wavloader_") + c.name + ".wav";
-        const std::string reference = std::string("wavloader_") + c.name + ".f32";
+        const std::string wav = scratch(std::string(c.name) + ".wav");
+        const std::string reference = scratch(std::string(c.name) + ".f32");
         runTool("sox -n -r " + std::to_string(c.rate) + " " + c.encoding + " " + wav +
                 " synth 0.01 sine 440 sine 660 square 110");
         runTool("sox " + wav + " -t f32 -c 1 " + reference);
@@ -218,9 +227,9 @@ TEST(WavLoader, ReadsFilesWrittenBySox)
 // float tags are read, and other tags are refused without a log line.
 TEST(WavLoader, RefusesExtensibleFormatSilently)
 {
-    runTool(
-        "sox -n -r 8000 -c 1 -b 24 -e signed-integer -t wav wavloader_extensible.wav synth 0.01 sine 440");
-    const Loaded loaded = load(readFile("wavloader_extensible.wav"));
+    const std::string wav = scratch("extensible.wav");
+    runTool("sox -n -r 8000 -c 1 -b 24 -e signed-integer -t wav " + wav + " synth 0.01 sine 440");
+    const Loaded loaded = load(readFile(wav));
     EXPECT_FALSE(loaded.ok);
     EXPECT_TRUE(loaded.messages.empty());
 }
