@@ -1,0 +1,221 @@
+// The factory bank images as the engine loads them: layout, decoding without complaint, byte-exact
+// re-encoding, names the display can show, every field within the range a player can set, and
+// the names of banks and locations.
+
+#include "zulib/patch/FactoryBanks.h"
+#include "zulib/patch/Single.h"
+#include "zulib/patch/Sysex.h"
+
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+
+using zulib::FactoryBankCount;
+using zulib::FactoryBankImageSize;
+
+constexpr size_t kSingleDumpSize = 2825;
+constexpr size_t kMultiDumpSize = 2441;
+
+std::vector<uint8_t> image(size_t bank)
+{
+    return std::vector<uint8_t>(zulib::factoryBankImages[bank],
+                                zulib::factoryBankImages[bank] + zulib::factoryBankImageSizes[bank]);
+}
+
+std::vector<uint8_t> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string bankFile(const std::string& directory, size_t bank)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "/bank%02zu.syx", bank);
+    return directory + name;
+}
+
+zulib::Sysex readAll()
+{
+    zulib::Sysex sysex;
+    sysex.read(zulib::factoryBankBytes(), zulib::Sysex::AnyChannel);
+    return sysex;
+}
+
+TEST(FactoryBanks, EveryImageIsThreeDumpsOnChannelZeroInTheInternalLocations)
+{
+    struct Message
+    {
+        size_t offset;
+        size_t length;
+        uint8_t subcommand2;
+    };
+    const Message messages[] = {
+        {0, kSingleDumpSize, 0x00}, {2825, kSingleDumpSize, 0x20}, {5650, kMultiDumpSize, 0x40}};
+    for (size_t bank = 0; bank < FactoryBankCount; ++bank)
+    {
+        SCOPED_TRACE(bank);
+        ASSERT_EQ(zulib::factoryBankImageSizes[bank], FactoryBankImageSize);
+        const std::vector<uint8_t> bytes = image(bank);
+        for (const Message& m : messages)
+        {
+            const uint8_t header[] = {0xF0, 0x40, 0x00, 0x21, 0x00, 0x03, 0x00, m.subcommand2};
+            EXPECT_EQ(0, std::memcmp(bytes.data() + m.offset, header, sizeof(header))) << m.offset;
+            EXPECT_EQ(bytes[m.offset + m.length - 1], 0xF7) << m.offset;
+            for (size_t i = m.offset + 1; i + 1 < m.offset + m.length; ++i)
+                ASSERT_LT(bytes[i], 0x80) << "data byte " << i;
+        }
+    }
+}
+
+TEST(FactoryBanks, TheBuildWritesTheEmbeddedImagesAsSysexFiles)
+{
+    for (size_t bank = 0; bank < FactoryBankCount; ++bank)
+        EXPECT_EQ(readFile(bankFile(ORVO_BINARY_DIR "/resources/banks", bank)), image(bank)) << bank;
+}
+
+TEST(FactoryBanks, TheBuilderProducesTheSameBytesOnEveryRun)
+{
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / ("orvo-banks-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(directory);
+    const std::string command = std::string(ORVO_BANK_BUILDER) + " " + directory.string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (size_t bank = 0; bank < FactoryBankCount; ++bank)
+        EXPECT_EQ(readFile(bankFile(directory.string(), bank)), image(bank)) << bank;
+    std::filesystem::remove_all(directory);
+}
+
+TEST(FactoryBanks, AllSinglesAndMultisReadWithoutALogLine)
+{
+    testsupport::LogCapture capture;
+    zulib::Sysex sysex;
+    EXPECT_TRUE(sysex.read(zulib::factoryBankBytes(), zulib::Sysex::AnyChannel));
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{});
+    ASSERT_EQ(sysex.singles.size(), 768u);
+    EXPECT_EQ(sysex.multis.size(), 384u);
+
+    // Bank b's first message fills positions 64b..64b+31: position 64 is the first single of the
+    // first ROM card.
+    zulib::Sysex card;
+    card.read(image(1), zulib::Sysex::AnyChannel);
+    ASSERT_EQ(card.singles.size(), 64u);
+    EXPECT_EQ(sysex.singles[64], card.singles[0]);
+    EXPECT_EQ(sysex.singles[127], card.singles[63]);
+}
+
+TEST(FactoryBanks, EverySingleReencodesToItsOwnBlock)
+{
+    const zulib::Sysex sysex = readAll();
+    ASSERT_EQ(sysex.singles.size(), 768u);
+    for (size_t p = 0; p < sysex.singles.size(); ++p)
+    {
+        const std::vector<uint8_t> bytes = image(p / 64);
+        const size_t offset = (p % 64 < 32 ? 0 : 2825) + 8 + 88 * (p % 32);
+        uint8_t block[zulib::SingleBlockSize];
+        ASSERT_TRUE(zulib::writeSingle(block, sysex.singles[p]));
+        EXPECT_EQ(0, std::memcmp(block, bytes.data() + offset, sizeof(block))) << "position " << p;
+    }
+}
+
+TEST(FactoryBanks, NamesAreUniqueInTheirBankAndShownByTheDisplay)
+{
+    const std::string punctuation = " !\"$%&/()=?.,;:{}\\-+<>|[]'~*";
+    const zulib::Sysex sysex = readAll();
+    ASSERT_EQ(sysex.singles.size(), 768u);
+    for (size_t bank = 0; bank < FactoryBankCount; ++bank)
+    {
+        std::set<std::string> names;
+        for (size_t p = bank * 64; p < bank * 64 + 64; ++p)
+        {
+            const std::string name = sysex.singles[p].name;
+            EXPECT_FALSE(name.empty()) << p;
+            EXPECT_TRUE(names.insert(name).second) << "duplicate '" << name << "' at " << p;
+            for (char c : name)
+                EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) ||
+                            punctuation.find(c) != std::string::npos)
+                    << "'" << name << "' at " << p;
+        }
+    }
+    for (const zulib::Multi& m : sysex.multis)
+        EXPECT_FALSE(std::string(m.name).empty());
+}
+
+TEST(FactoryBanks, EveryFieldLiesWithinTheRangeAPlayerCanSet)
+{
+    const zulib::Sysex sysex = readAll();
+    ASSERT_EQ(sysex.singles.size(), 768u);
+    const auto within = [](int value, int low, int high) { return value >= low && value <= high; };
+    for (size_t p = 0; p < sysex.singles.size(); ++p)
+    {
+        SCOPED_TRACE(std::to_string(p) + " " + sysex.singles[p].name);
+        const zulib::Single& s = sysex.singles[p];
+        EXPECT_TRUE(within(s.volume, 0, 99));
+        EXPECT_TRUE(within(s.polyMode, 0, 2));
+        EXPECT_TRUE(within(s.source2or4, 0, 1));
+        EXPECT_TRUE(within(s.ampModS1S2, 0, 2));
+        EXPECT_TRUE(within(s.ampModS3S4, 0, 2));
+        for (int offsetField : {s.pressureToFreq, s.vibratoDepth, s.pressureToVibrato, s.autoBendDepth,
+                                s.velToDepth, s.autoBendKeyScaleToTime, s.lfoSpeed, s.autoBendTime})
+            EXPECT_TRUE(within(offsetField, 0, 100));
+        EXPECT_TRUE(within(s.pitchBendDepth, 0, 12));
+        EXPECT_TRUE(within(s.lfoShape, 0, 3));
+        EXPECT_TRUE(within(s.keyScaleCurve, 0, 4));
+        EXPECT_TRUE(within(s.vibWheelMode, 0, 1));
+        bool heard = false;
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const zulib::SingleSource& src = s.sources[i];
+            EXPECT_TRUE(within(src.coarse, 0, 127));
+            EXPECT_TRUE(within(src.velCurve, 0, 7));
+            for (int field :
+                 {src.fine, src.envLevel, src.envDelay, src.envAttack, src.envDecay, src.envSustain,
+                  src.envRelease, src.levelModVel, src.levelModPressure, src.levelModKeyScale, src.timeModVel,
+                  src.timeModKeyScale, src.freqKeyScaleToFreq})
+                EXPECT_TRUE(within(field, 0, 100));
+            const bool built = i < (s.source2or4 ? 4u : 2u);
+            heard = heard || (built && !s.mute[i] && src.envLevel > 0);
+        }
+        EXPECT_TRUE(heard);
+    }
+}
+
+TEST(FactoryBanks, LocationAndBankNamesFollowThePosition)
+{
+    struct Case
+    {
+        uint32_t position;
+        const char* location;
+        const char* bank;
+    };
+    const Case cases[] = {
+        {0, "IA-1", "Zu Int"},      {7, "IA-8", "Zu Int"},      {8, "IB-1", "Zu Int"},
+        {31, "ID-8", "Zu Int"},     {32, "iA-1", "Zu Int"},     {63, "iD-8", "Zu Int"},
+        {64, "EA-1", "ROM A1-01"},  {95, "ED-8", "ROM A1-01"},  {100, "eA-5", "ROM A1-01"},
+        {127, "eD-8", "ROM A1-01"}, {128, "EA-1", "ROM A1-02"}, {384, "EA-1", "ROM A2-00"},
+        {448, "EA-1", "ROM E1-01"}, {576, "EA-1", "ROM J1-01"}, {767, "eD-8", "ROM J1-03"},
+        {768, "EA-1", "User"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(zulib::factoryStorageLocationName(c.position), c.location) << c.position;
+        EXPECT_EQ(zulib::factoryBankName(c.position), c.bank) << c.position;
+    }
+}
+
+} // namespace
