@@ -83,8 +83,9 @@ uint8_t checksum(const uint8_t* bytes, size_t count);
 // warns.
 bool readSingle(Single& out, const uint8_t* block);
 
-// Encodes an 88-byte single block with its checksum. Every field is clamped into its range and
-// packed fields are masked to their bit widths, so the block is valid SysEx and decodes again.
+// Encodes an 88-byte single block with its checksum. Every field is clamped into its range
+// (so packed fields fit their bit widths) and name characters above 0x7F are written as spaces,
+// so the block is valid SysEx and decodes again.
 bool writeSingle(uint8_t* block, const Single& single);
 
 // Decodes a 76-byte multi block. False (one log line) on a bad checksum.
