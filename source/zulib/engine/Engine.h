@@ -80,6 +80,9 @@ public:
     // --- Bank and program state ------------------------------------------------------------
     bool setSingle(uint32_t index);
     bool storeSingle(uint32_t index, const Single& single);
+    // Replaces a bank entry without stopping voices or notifying (index inside the bank); the
+    // plug-in core's bulk store reports the whole run itself.
+    void replaceSingle(uint32_t index, const Single& single);
     void setSingleName(const std::string& text);
     bool isSingleModified(uint32_t index) const;
     static std::string storageLocationName(uint32_t index);

@@ -161,6 +161,12 @@ bool Engine::storeSingle(uint32_t index, const Single& single)
     return true;
 }
 
+void Engine::replaceSingle(uint32_t index, const Single& single)
+{
+    if (index < m_singles.size())
+        m_singles[index] = single;
+}
+
 void Engine::setSingleName(const std::string& text)
 {
     Single& single = m_singles[m_currentSingle];

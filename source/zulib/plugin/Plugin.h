@@ -1,0 +1,105 @@
+#pragma once
+// The host-independent core of the instrument. It owns the engine and serialises every access
+// to it behind the engine lock, queues the host's MIDI events for the next block, converts the
+// engine's 49,920 Hz output to the host's rate, keeps the host's view of the 109 parameters in
+// step with the engine and relays the engine's notifications to the host adapter and to an open
+// editor.
+//
+// Two recursive locks: the event lock guards only the incoming event list (one append, or the
+// exchange at the start of a block) and is never held together with the engine lock; the
+// engine lock guards the engine and the editor reference. Notifications run with the engine
+// lock held and re-enter the core on the same thread, hence the recursion.
+
+#include "zulib/engine/Engine.h"
+#include "zulib/engine/IEngineListener.h"
+#include "zulib/engine/MidiEvent.h"
+#include "zulib/plugin/IEditor.h"
+#include "zulib/plugin/IPluginListener.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zulib
+{
+
+class Resampler;
+
+class Plugin : public IEngineListener
+{
+public:
+    explicit Plugin(IPluginListener& listener);
+    ~Plugin() override;
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+
+    // --- Audio thread -----------------------------------------------------------------------
+    // Renders one block into outputs[0] and outputs[1] from the events queued before it.
+    void process(float** outputs, int32_t frames);
+    // Queues a copy of the event for the next block; its offset counts host frames from the
+    // start of that block.
+    void addMidiEvent(const MidiEvent& event);
+
+    // --- Host requests ----------------------------------------------------------------------
+    // Rebuilds the converter when the rate changes; a rate that is not a positive finite
+    // number keeps the current converter.
+    void setSampleRate(float hostRate);
+    void setParameter(uint32_t index, float value);
+    float getParameter(uint32_t index) const;
+    // Sends the instrument's parameter-change message for this value to the host's MIDI
+    // output; no value or single changes.
+    bool sendParameterChange(uint32_t index, float value);
+
+    bool setSingle(uint32_t index);
+    uint32_t getCurrentSingleIndex();
+    uint32_t getSingleCount();
+    void getCurrentSingle(Single& out);
+    bool getSingle(Single& out, uint32_t index);
+    // Stores a run of singles; reports the run once. False when it would pass the bank's end
+    // or nothing differed.
+    bool setSingles(uint32_t first, const std::vector<Single>& singles);
+    // Restores the factory copy of a modified single.
+    bool resetSingle(uint32_t index);
+    // Indices of the singles whose names contain text, ignoring case.
+    bool findSingles(std::vector<uint32_t>& out, const std::string& text, uint32_t maxResults);
+    // The bank chunk (engine state) or, for currentSingleOnly, a one-single dump.
+    bool getState(std::vector<uint8_t>& out, bool currentSingleOnly);
+    bool setState(const std::vector<uint8_t>& data, bool currentSingleOnly);
+
+    // --- Editor -----------------------------------------------------------------------------
+    // The editor registers itself when built and unregisters first thing when torn down.
+    void setEditor(IEditor* editor);
+    // The editor calls some engine operations directly, always holding the engine lock.
+    Engine& engine() { return m_engine; }
+    std::recursive_mutex& engineLock() { return m_engineLock; }
+
+private:
+    // --- IEngineListener --------------------------------------------------------------------
+    void onCurrentSingleChanged(int index) override;
+    void onSingleModified(int index) override;
+    void onCurrentSingleParametersChanged(int index) override;
+    void sendSysex(const MidiEvent& event) override;
+    void onSinglesReplaced(int firstIndex, int count) override;
+    void getAdditionalState(std::vector<uint8_t>& out) override;
+    void setAdditionalState(const std::vector<uint8_t>& blob) override;
+
+    // Reports every parameter whose engine value differs from the mirror to the editor and the
+    // listener; the listener feeds the value back through setParameter.
+    void syncParameters();
+
+    Engine m_engine;
+    std::recursive_mutex m_engineLock;
+    std::vector<MidiEvent> m_incomingEvents;
+    std::vector<MidiEvent> m_renderEvents;
+    std::recursive_mutex m_eventLock;
+    IPluginListener& m_listener;
+    IEditor* m_editor = nullptr;
+    Resampler* m_resampler = nullptr; // owned by the engine
+    // What the host last saw; read without the lock by getParameter, hence atomic.
+    std::array<std::atomic<float>, kParameterCount> m_mirror;
+};
+
+} // namespace zulib
