@@ -15,6 +15,8 @@ constexpr int kWaveformCount = 256;
 constexpr int kCyclicWaveformCount = 204;
 constexpr int kKeyZoneCount = 128;
 
+// An empty zone (null data, length 0) belongs to a waveform a damaged image left undefined; a
+// player must treat it as silence and read nothing.
 struct KeyZone
 {
     const float* data = nullptr;
@@ -25,14 +27,17 @@ struct KeyZone
 struct Waveform
 {
     std::array<KeyZone, kKeyZoneCount> zones{};
-    std::vector<float> ownSamples; // used by alternating loops only
+    // The waveform's own copy of its samples when they are not read straight from the image:
+    // reversed waveforms hold the region backwards, alternating loops forward then backward.
+    std::vector<float> ownSamples;
     bool loop = false;
     bool alternating = false;
-    bool reverse = false;
+    bool reverse = false; // the zones already play the region backwards
     float sampleRate = 0;
 };
 
-// "001: Sin 1st" ... "256: Piano Noise Alt", by index 0..255.
+// "001: Sin 1st" ... "256: Piano Noise Alt", by index 0..255; an empty text (never null) for any
+// other index.
 const char* waveformName(int index);
 
 class Waveforms
@@ -45,6 +50,7 @@ public:
     // Builds the table from the compiled-in wave ROM image.
     void loadFromMemory();
     // Builds the table from any image in the wave ROM layout; failures are logged, never thrown.
+    // Every call starts from an empty table.
     void loadFromMemory(const uint8_t* image, size_t size);
 
     const Waveform& operator[](int index) const { return m_waves[static_cast<size_t>(index)]; }
