@@ -1,8 +1,8 @@
 // The built-in demo, in D minor at 108 beats per minute: one chord progression
-// (Dm7 Bbmaj7 | Gm7 A7) played by a different factory program every two bars — electric piano
+// (Dm7 Bbmaj7 | Gm7 A7) played by a different factory program every two bars: electric piano
 // arpeggios on the sustain pedal, a string swell on the mod wheel, brass stabs, a slap bass line,
-// a lead melody with pitch-bend scoops and wheel vibrato, a drum groove and a closing piano
-// chord. Each program is selected with bank select (controller 32) and a program change, as a
+// a lead melody with pitch-bend scoops and wheel vibrato, a drum groove and a closing chord on
+// piano and strings. Each program is selected with bank select (controller 32) and a program change, as a
 // sequencer would.
 
 #include "DemoSong.h"
@@ -19,14 +19,14 @@ namespace
 constexpr double kBeatsPerMinute = 108;
 constexpr double kBeatsPerBar = 4;
 
-// Factory programs (working-bank index) of each section.
-constexpr int kTineEp = 2;     // IA-3 "Tine EP"
-constexpr int kStrings = 10;   // IB-3 "Strings"
-constexpr int kBrassSect = 19; // IC-4 "Brass Sect"
-constexpr int kSlapBass = 34;  // iA-3 "Slap Bass"
-constexpr int kSawLead = 38;   // iA-7 "Saw Lead"
-constexpr int kDrumKit = 57;   // iD-2 "Drum Kit"
-constexpr int kZuGrand = 0;    // IA-1 "Zu Grand"
+// Factory programs (working-bank index) of each section, from seven of the twelve banks.
+constexpr int kTines = 68;         // EA-5 "Tines", ROM A1-01
+constexpr int kTuttiWide = 137;    // EB-2 "Tutti Wide", ROM A1-02
+constexpr int kBrassHard = 208;    // EC-1 "Brass Hard", ROM A1-03
+constexpr int kSlap = 649;         // EB-2 "Slap", ROM J1-02
+constexpr int kSawWide = 272;      // EC-1 "Saw Wide", ROM A1-04
+constexpr int kDrumKit = 57;       // iD-2 "Drum Kit", Zu Int
+constexpr int kPianoStrings = 384; // EA-1 "Pn+Str", ROM A2-00
 
 // Drum Kit: notes below F#3 play the bass drum with a closed hat over it, from F#3 up the
 // snare with a crash over it.
@@ -109,7 +109,7 @@ double barStart(int bar)
 // Bars 0-1: electric piano, bass note and an eighth-note arpeggio held by the sustain pedal.
 void keys(Writer& w, double start)
 {
-    w.program(start, kTineEp);
+    w.program(start, kTines);
     for (int c = 0; c < 4; ++c)
     {
         const double at = start + c * 2;
@@ -128,7 +128,7 @@ void keys(Writer& w, double start)
 // Bars 2-3: strings, held chords with a melody on top, the mod wheel swelling the vibrato.
 void strings(Writer& w, double start)
 {
-    w.program(start, kStrings);
+    w.program(start, kTuttiWide);
     w.controllerRamp(start, 8, 1, 0, 96);
     for (int c = 0; c < 4; ++c)
     {
@@ -153,7 +153,7 @@ void strings(Writer& w, double start)
 // Bars 4-5: brass stabs on a syncopated rhythm, accented on the off-beats.
 void brass(Writer& w, double start)
 {
-    w.program(start, kBrassSect);
+    w.program(start, kBrassHard);
     const std::array<std::array<double, 3>, 4> rhythm = {
         {{0, 0.4, 100}, {0.75, 0.25, 84}, {1.5, 0.45, 112}, {3.5, 0.4, 104}}};
     for (int bar = 0; bar < 2; ++bar)
@@ -172,7 +172,7 @@ void brass(Writer& w, double start)
 // Bars 6-7: slap bass, root-octave-fifth figures in sixteenths.
 void bass(Writer& w, double start)
 {
-    w.program(start, kSlapBass);
+    w.program(start, kSlap);
     // offsets in sixteenths within two beats, interval above the root, length in sixteenths
     const std::array<std::array<int, 4>, 6> figure = {{
         {0, 0, 2, 112},
@@ -195,7 +195,7 @@ void bass(Writer& w, double start)
 // vibrato with the mod wheel while they sound.
 void lead(Writer& w, double start)
 {
-    w.program(start, kSawLead);
+    w.program(start, kSawWide);
     w.controller(start, 1, 0);
     w.bend(start, 0);
     struct Note
@@ -254,10 +254,10 @@ void drums(Writer& w, double start)
         w.note(start + 7 + 0.25 * i, 0.2, kSnare + 2 * i, 80 + 10 * i);
 }
 
-// Bars 12-13: the piano closes on D minor with the pedal down.
+// Bars 12-13: piano and strings close on D minor with the pedal down.
 void ending(Writer& w, double start)
 {
-    w.program(start, kZuGrand);
+    w.program(start, kPianoStrings);
     w.controller(start, 64, 127);
     w.note(start, 6, 26, 96);
     w.note(start, 6, 38, 92);

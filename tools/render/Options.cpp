@@ -20,6 +20,7 @@ const char* const kUsage =
     "  --sysex-out FILE  write the SysEx messages the instrument sends to FILE\n"
     "  --format F        16, 24 or float (default 16)\n"
     "  --quiet           print nothing but errors\n"
+    "  --verbose         also show the plug-in's own log lines\n"
     "  --demo            play the built-in demo instead of a MIDI file\n"
     "  -o OUT.wav        the WAV file to write\n"
     "  --list-programs   print the instrument's programs\n"
@@ -122,6 +123,8 @@ bool parseOptions(Options& out, const std::vector<std::string>& arguments, std::
             out.outputPath = value;
         else if (argument == "--quiet")
             out.quiet = true;
+        else if (argument == "--verbose")
+            out.verbose = true;
         else if (argument == "--demo")
             out.demo = true;
         else if (argument == "--list-programs")

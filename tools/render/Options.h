@@ -20,6 +20,7 @@ struct Options
     std::string sysexOutPath;
     SampleFormat format = SampleFormat::Pcm16;
     bool quiet = false;
+    bool verbose = false; // let the plug-in's own log lines through
     bool demo = false;
     bool listPrograms = false;
     bool info = false;

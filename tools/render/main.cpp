@@ -163,19 +163,19 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // Our own report goes to the standard output as it was; the plug-in's log lines go to the
-    // same place, except with --quiet, where they are dropped.
+    // Our own report goes to the standard output as it was. The plug-in's log lines, which
+    // plug-ins write to the same standard output, are dropped unless --verbose asks for them.
     std::FILE* report = stdout;
-    if (options.quiet)
+    if (!options.verbose)
     {
+        std::fflush(stdout);
         const int saved = dup(STDOUT_FILENO);
         const int nothing = open("/dev/null", O_WRONLY);
-        if (saved >= 0 && nothing >= 0)
-        {
-            std::fflush(stdout);
-            dup2(nothing, STDOUT_FILENO);
-            report = fdopen(saved, "w");
-        }
+        std::FILE* ours = saved >= 0 ? fdopen(saved, "w") : nullptr;
+        if (ours && nothing >= 0 && dup2(nothing, STDOUT_FILENO) >= 0)
+            report = ours;
+        else if (ours)
+            std::fclose(ours);
         if (nothing >= 0)
             close(nothing);
     }
@@ -226,12 +226,11 @@ int main(int argc, char** argv)
 
     if (options.info || options.listPrograms)
     {
-        std::FILE* out = report ? report : stdout;
         if (options.info)
-            printInfo(out, *plugin);
+            printInfo(report, *plugin);
         else
-            listPrograms(out, *plugin);
-        std::fflush(out);
+            listPrograms(report, *plugin);
+        std::fflush(report);
         return 0;
     }
 

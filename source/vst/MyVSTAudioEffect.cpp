@@ -1,0 +1,380 @@
+#include "vst/MyVSTAudioEffect.h"
+
+#include "base/log.h"
+#include "zulib/engine/Engine.h"
+#include "zulib/patch/Parameters.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <strings.h>
+
+namespace
+{
+constexpr const char* kEffectName = "Vesk' Orvo";
+constexpr const char* kVendorName = "Vesk Quendrel";
+constexpr int32_t kUniqueId = vst24::fourCharacters('v', 'O', 'r', 'v');
+
+// The editor geometry record in the bank chunk: version 1 and four int32, little-endian.
+constexpr size_t kGeometryRecordSize = 20;
+constexpr int32_t kGeometryRecordVersion = 1;
+
+const char* const kCanDoYes[] = {
+    "receiveVstMidiEvent",
+    "receiveVstMidiEvents",
+    "receiveVstEvents",
+    "receiveVstTimeInfo",
+    "2in2out",
+    "0in2out",
+    "sendVstMidiEvent",
+    "sendVstMidiEvents",
+    "sendVstEvents",
+};
+
+bool isParameter(int32_t index)
+{
+    return index >= 0 && index < MyVSTAudioEffect::kParameterCount;
+}
+
+// Truncates toward zero; values beyond int32 saturate instead of being undefined.
+int32_t truncateToInt32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+void appendInt32(std::vector<uint8_t>& out, int32_t value)
+{
+    const uint32_t bits = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<uint8_t>(bits >> shift));
+}
+
+int32_t readInt32(const uint8_t* bytes)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+                                (static_cast<uint32_t>(bytes[2]) << 16) |
+                                (static_cast<uint32_t>(bytes[3]) << 24));
+}
+} // namespace
+
+MyVSTAudioEffect::MyVSTAudioEffect(VstHostCallback host)
+    : AudioEffectX(host, kProgramCount, kParameterCount), m_core(*this)
+{
+    LOG_LINE("Initializing plugin");
+    isSynth();
+    programsAreChunks();
+    setNumInputs(0);
+    setNumOutputs(2);
+    setUniqueID(kUniqueId);
+    // The editor glue registers itself here once the editor exists; until then the effect
+    // has no editor and the has-editor flag stays clear.
+    m_core.setSampleRate(getSampleRate());
+    LOG_LINE("Initialization completed");
+}
+
+MyVSTAudioEffect::~MyVSTAudioEffect()
+{
+    // The core goes before the base; the base must find no editor to delete.
+    setEditor(nullptr);
+}
+
+void MyVSTAudioEffect::processReplacing(float**, float** outputs, int32_t frames)
+{
+    if (!outputs || !outputs[0] || !outputs[1] || frames <= 0)
+        return;
+    m_core.process(outputs, frames);
+}
+
+int32_t MyVSTAudioEffect::processEvents(VstEvents* events)
+{
+    if (!events)
+        return 1;
+    VstEvent* const* list = events->events;
+    for (int32_t i = 0; i < events->numEvents; ++i)
+    {
+        const VstEvent* event = list[i];
+        if (!event)
+            continue;
+        if (event->type == static_cast<int32_t>(vst24::EventType::Midi))
+        {
+            const VstMidiEvent* midi = reinterpret_cast<const VstMidiEvent*>(event);
+            zulib::MidiEvent queued;
+            queued.status = static_cast<uint8_t>(midi->midiData[0]);
+            queued.data1 = static_cast<uint8_t>(midi->midiData[1]);
+            queued.data2 = static_cast<uint8_t>(midi->midiData[2]);
+            queued.sampleOffset = midi->deltaFrames;
+            m_core.addMidiEvent(queued);
+        }
+        else if (event->type == static_cast<int32_t>(vst24::EventType::Sysex))
+        {
+            const VstMidiSysexEvent* sysex = reinterpret_cast<const VstMidiSysexEvent*>(event);
+            LOG_LINE("Got Sysex! Length " << sysex->dumpBytes);
+            if (sysex->dumpBytes <= 0 || !sysex->sysexDump)
+                continue; // nothing to read: an empty message would be taken for a short one
+            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(sysex->sysexDump);
+            zulib::MidiEvent queued;
+            queued.sysex.assign(bytes, bytes + sysex->dumpBytes);
+            queued.sampleOffset = sysex->deltaFrames;
+            m_core.addMidiEvent(queued);
+        }
+        else
+        {
+            LOG_LINE("Unknown event type " << event->type);
+        }
+    }
+    return 1;
+}
+
+void MyVSTAudioEffect::setSampleRate(float rate)
+{
+    AudioEffectX::setSampleRate(rate);
+    m_core.setSampleRate(rate);
+}
+
+void MyVSTAudioEffect::setParameter(int32_t index, float value)
+{
+    if (isParameter(index))
+        m_core.setParameter(static_cast<uint32_t>(index), value);
+}
+
+float MyVSTAudioEffect::getParameter(int32_t index)
+{
+    return isParameter(index) ? m_core.getParameter(static_cast<uint32_t>(index)) : 0.0f;
+}
+
+void MyVSTAudioEffect::setProgram(int32_t index)
+{
+    m_currentProgram = index;
+    m_core.setSingle(static_cast<uint32_t>(index));
+}
+
+void MyVSTAudioEffect::programNameText(char* text, uint32_t index, const zulib::Single& single)
+{
+    char name[vst24::kMaxProgramNameLength + 1];
+    std::snprintf(name, sizeof name, "%s %s", zulib::Engine::storageLocationName(index).c_str(), single.name);
+    vst24::copyText(text, name, vst24::kMaxProgramNameLength);
+}
+
+void MyVSTAudioEffect::getProgramName(char* text)
+{
+    const uint32_t index = m_core.getCurrentSingleIndex();
+    if (index >= m_core.getSingleCount())
+        return;
+    zulib::Single single;
+    m_core.getCurrentSingle(single);
+    programNameText(text, index, single);
+}
+
+bool MyVSTAudioEffect::getProgramNameIndexed(int32_t, int32_t index, char* text)
+{
+    zulib::Single single;
+    if (index < 0 || !m_core.getSingle(single, static_cast<uint32_t>(index)))
+        return false;
+    programNameText(text, static_cast<uint32_t>(index), single);
+    return true;
+}
+
+void MyVSTAudioEffect::getParameterName(int32_t index, char* text)
+{
+    if (!isParameter(index))
+    {
+        *text = 0;
+        return;
+    }
+    const zulib::ParameterDescription& entry = zulib::parameterDescriptions[static_cast<size_t>(index)];
+    vst24::copyText(text, (entry.group + entry.name).c_str(), vst24::kMaxParameterTextLength);
+}
+
+void MyVSTAudioEffect::getParameterLabel(int32_t index, char* label)
+{
+    *label = 0;
+    if (!isParameter(index))
+        return;
+    switch (zulib::parameterDescriptions[static_cast<size_t>(index)].unit)
+    {
+    case 1:
+        vst24::copyText(label, "dB", vst24::kMaxParameterTextLength);
+        break;
+    case 2:
+        vst24::copyText(label, "Sec", vst24::kMaxParameterTextLength);
+        break;
+    case 3:
+        vst24::copyText(label, "Hz", vst24::kMaxParameterTextLength);
+        break;
+    case 6:
+        vst24::copyText(label, "%", vst24::kMaxParameterTextLength);
+        break;
+    default:
+        break;
+    }
+}
+
+void MyVSTAudioEffect::getParameterDisplay(int32_t index, char* text)
+{
+    if (!isParameter(index))
+    {
+        *text = 0;
+        return;
+    }
+    const zulib::ParameterDescription& entry = zulib::parameterDescriptions[static_cast<size_t>(index)];
+    const std::string display = zulib::parameterValueText(
+        entry, entry.denormalize(m_core.getParameter(static_cast<uint32_t>(index))), index);
+    vst24::copyText(text, display.c_str(), vst24::kMaxParameterTextLength);
+}
+
+int32_t MyVSTAudioEffect::getChunk(void** data, bool isPreset)
+{
+    m_chunk.clear();
+    if (!m_core.getState(m_chunk, isPreset) || m_chunk.empty() ||
+        m_chunk.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        return 0;
+    *data = m_chunk.data();
+    return static_cast<int32_t>(m_chunk.size());
+}
+
+int32_t MyVSTAudioEffect::setChunk(void* data, int32_t size, bool isPreset)
+{
+    if (size <= 0 || !data)
+        return 0;
+    // Copied through a fresh buffer: a host may hand back the very buffer getChunk gave it.
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    std::vector<uint8_t> received(bytes, bytes + size);
+    m_chunk.swap(received);
+    return m_core.setState(m_chunk, isPreset) ? size : 0;
+}
+
+int32_t MyVSTAudioEffect::getMidiProgramName(int32_t, MidiProgramName* record)
+{
+    const uint32_t count = m_core.getSingleCount();
+    zulib::Single single;
+    if (record && record->thisProgramIndex >= 0 && static_cast<uint32_t>(record->thisProgramIndex) < count &&
+        m_core.getSingle(single, static_cast<uint32_t>(record->thisProgramIndex)))
+    {
+        const uint32_t index = static_cast<uint32_t>(record->thisProgramIndex);
+        record->flags |= vst24::kMidiProgramIsOmni;
+        record->midiBankMsb = -1;
+        record->midiBankLsb = static_cast<char>(index / 64);
+        record->reserved = 0;
+        record->parentCategoryIndex = -1;
+        vst24::copyText(record->name, single.name, vst24::kMaxMidiNameLength);
+    }
+    return static_cast<int32_t>(count);
+}
+
+intptr_t MyVSTAudioEffect::canDo(char* text)
+{
+    for (const char* known : kCanDoYes)
+        if (strcasecmp(text, known) == 0)
+            return 1;
+    LOG_LINE("canDo: " << text);
+    return 0;
+}
+
+bool MyVSTAudioEffect::getEffectName(char* name)
+{
+    vst24::copyText(name, kEffectName, vst24::kMaxEffectNameLength);
+    return true;
+}
+
+bool MyVSTAudioEffect::getProductString(char* text)
+{
+    vst24::copyText(text, kEffectName, vst24::kMaxProductStringLength);
+    return true;
+}
+
+bool MyVSTAudioEffect::getVendorString(char* text)
+{
+    vst24::copyText(text, kVendorName, vst24::kMaxVendorStringLength);
+    return true;
+}
+
+// --- zulib::IPluginListener ------------------------------------------------------------------
+
+void MyVSTAudioEffect::onProgramChanged(uint32_t index)
+{
+    // The host's program follows the engine; the core call inside setProgram then finds the
+    // single already current.
+    if (static_cast<int32_t>(index) != getProgram())
+        setProgram(static_cast<int32_t>(index));
+    updateDisplay();
+}
+
+void MyVSTAudioEffect::onSingleChanged(uint32_t)
+{
+    updateDisplay();
+}
+
+void MyVSTAudioEffect::onCurrentSingleParametersChanged(uint32_t)
+{
+    updateDisplay();
+}
+
+void MyVSTAudioEffect::onSinglesChanged(uint32_t, uint32_t)
+{
+    updateDisplay();
+}
+
+void MyVSTAudioEffect::onParameterChanged(uint32_t index, float value)
+{
+    setParameterAutomated(static_cast<int32_t>(index), value);
+}
+
+void MyVSTAudioEffect::sendSysex(const zulib::MidiEvent& event)
+{
+    // Short messages and SysEx go to the host in separate event blocks, short ones first. The
+    // blocks live on the stack: they are valid only for the duration of the callback.
+    if (event.sysex.empty())
+    {
+        VstMidiEvent midi{};
+        midi.type = static_cast<int32_t>(vst24::EventType::Midi);
+        midi.byteSize = sizeof(VstMidiEvent);
+        midi.deltaFrames = event.sampleOffset;
+        midi.midiData[0] = static_cast<char>(event.status);
+        midi.midiData[1] = static_cast<char>(event.data1);
+        midi.midiData[2] = static_cast<char>(event.data2);
+        VstEvents block{};
+        block.numEvents = 1;
+        block.events[0] = reinterpret_cast<VstEvent*>(&midi);
+        sendVstEventsToHost(&block);
+        return;
+    }
+    if (event.sysex.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        return;
+    VstMidiSysexEvent sysex{};
+    sysex.type = static_cast<int32_t>(vst24::EventType::Sysex);
+    sysex.byteSize = sizeof(VstMidiSysexEvent);
+    sysex.deltaFrames = event.sampleOffset;
+    sysex.dumpBytes = static_cast<int32_t>(event.sysex.size());
+    sysex.sysexDump = reinterpret_cast<char*>(const_cast<uint8_t*>(event.sysex.data()));
+    VstEvents block{};
+    block.numEvents = 1;
+    block.events[0] = reinterpret_cast<VstEvent*>(&sysex);
+    sendVstEventsToHost(&block);
+}
+
+void MyVSTAudioEffect::getAdditionalState(std::vector<uint8_t>& out)
+{
+    out.clear();
+    appendInt32(out, kGeometryRecordVersion);
+    appendInt32(out, truncateToInt32(m_editorRectangle.left));
+    appendInt32(out, truncateToInt32(m_editorRectangle.top));
+    appendInt32(out, truncateToInt32(m_editorRectangle.right));
+    appendInt32(out, truncateToInt32(m_editorRectangle.bottom));
+}
+
+void MyVSTAudioEffect::setAdditionalState(const std::vector<uint8_t>& record)
+{
+    if (record.size() != kGeometryRecordSize || readInt32(record.data()) != kGeometryRecordVersion)
+        return;
+    m_editorRectangle.left = readInt32(record.data() + 4);
+    m_editorRectangle.top = readInt32(record.data() + 8);
+    m_editorRectangle.right = readInt32(record.data() + 12);
+    m_editorRectangle.bottom = readInt32(record.data() + 16);
+}
