@@ -4,7 +4,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build test fuzz bench waves clean
+.PHONY: all deps configure build test fuzz bench waves demo install clean
 
 all: build
 
@@ -31,6 +31,15 @@ fuzz: deps
 
 waves: build
 	@cmake --build $(BUILD) --target orvo-waves-listen -j $(JOBS)
+
+demo: build
+	@$(BUILD)/orvo-render --demo -o demo.wav
+	@echo "The demo is in $(CURDIR)/demo.wav"
+
+install: build
+	@mkdir -p $(HOME)/.vst
+	@cp $(BUILD)/Orvo.so $(HOME)/.vst/Orvo.so
+	@echo "Installed $(HOME)/.vst/Orvo.so"
 
 clean:
 	@rm -rf $(BUILD) $(FUZZ_BUILD)
