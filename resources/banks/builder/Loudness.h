@@ -17,6 +17,6 @@ bool hasAudibleSource(const Patch& patch);
 
 // Moves the volume so that one hard-struck note peaks at most near `ceiling` and a middle note
 // at velocity 100 reaches at least `floor`; a volume already in between stays as designed.
-Patch stageVolume(Patch patch, double floor = 0.12, double ceiling = 0.36);
+Patch stageVolume(Patch patch, double floor = 0.12, double ceiling = 0.26);
 
 } // namespace banks

@@ -176,7 +176,9 @@ inline Patch P(const std::string& name, int volume, const Src& a, const Src& b)
     Patch p;
     p.name = name;
     p.volume = volume;
-    p.src = {a, b, a, b};
+    // S3 and S4 rest while the patch uses two sources; switched on, they double S1 and S2 a
+    // little detuned and softer, so the four-source setting sounds as a chorus of the same patch.
+    p.src = {a, b, a.fn(a.fine + 7).lv(a.level - 6), b.fn(b.fine - 7).lv(b.level - 6)};
     return p;
 }
 

@@ -433,15 +433,15 @@ Card keysCard()
 Card stringsCard()
 {
     return {{bowed("Arco", 42, 235), bowed("Tutti", 85, 43), pad("Lush", 44, 73),
-             bowed("Viola", 84, 221, -12), bowed("Cello", 84, 42, -12), pad("Analg", 14, 15),
-             pad("Mello", 73, 44, 12), pad("Velvt", 39, 2, 12)},
+             bowed("Viola", 84, 221, -12), bowed("Cello", 84, 42, -12), pad("Saws", 14, 15),
+             pad("Mello", 73, 44, 12), pad("Silk", 39, 2, 12)},
             {plain, wide, octave, sweep, air, swell, dark, high}};
 }
 
 Card windsCard()
 {
     return {{brass("Brass", 78, 79), brass("Horns", 41, 77, -12), brass("Bones", 80, 148, -12),
-             wind("Trump", 83, 228), wind("Flute", 63, 239, 12), wind("Clari", 116, 117),
+             wind("Trpt", 83, 228), wind("Flute", 63, 239, 12), wind("Clari", 116, 117),
              wind("Oboe", 118, 119), wind("Shaku", 120, 236)},
             {plain, soft, hard, monoPoly, vibrato, wide, octave, swell}};
 }
@@ -498,7 +498,7 @@ Card atmosphereCard()
 
 Card bellsCard()
 {
-    return {{mallet("Bell", 123, 1, 24), mallet("Tube", 170, 171), mallet("Orntl", 121, 122),
+    return {{mallet("Bell", 123, 1, 24), mallet("Tube", 170, 171), mallet("Chime", 121, 122),
              mallet("Glock", 165, 66, 12), mallet("Xylo", 173, 172), mallet("Marim", 203, 69, 0),
              pluck("Kalim", 179, 178), pluck("Harp", 200, 174, 12)},
             {plain, soft, hard, echo, ring, octave, high, wide}};
@@ -508,7 +508,7 @@ Card worldCard()
 {
     return {{pluck("Koto", 201, 124), pluck("Sitar", 202, 176, -12), wind("Shaku", 230, 120),
              wind("PanFl", 64, 237), mallet("Steel", 130, 182), mallet("LogDr", 128, 181, 0),
-             pluck("Mbira", 180, 179, 12), organ("Accrd", 133, 134)},
+             pluck("Mbira", 180, 179, 12), organ("Accor", 133, 134)},
             {plain, soft, hard, echo, vibrato, bendUp, octave, wide}};
 }
 
@@ -519,7 +519,7 @@ Card guitarsCard()
              electric("Jazz", 52, 100), pluck("Twang", 214, 102, 12), bass("Pull", 106, 219, 12),
              bass("Slap", 109, 110), bass("Frtls", 112, 62).ab(-10, 20), bass("AcBas", 56, 55),
              bass("PickB", 194, 195), bass("Round", 196, 197), bass("DigiB", 192, 193),
-             bass("Harmb", 220, 161, 12)},
+             bass("BHarm", 220, 161, 12)},
             {plain, hard, echo, monoPoly}};
 }
 

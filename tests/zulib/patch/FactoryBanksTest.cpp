@@ -3,6 +3,7 @@
 // the names of banks and locations.
 
 #include "zulib/patch/FactoryBanks.h"
+#include "zulib/patch/Parameters.h"
 #include "zulib/patch/Single.h"
 #include "zulib/patch/Sysex.h"
 
@@ -160,38 +161,24 @@ TEST(FactoryBanks, EveryFieldLiesWithinTheRangeAPlayerCanSet)
 {
     const zulib::Sysex sysex = readAll();
     ASSERT_EQ(sysex.singles.size(), 768u);
-    const auto within = [](int value, int low, int high) { return value >= low && value <= high; };
+    constexpr int kFirstFieldParameter = 10; // 0..9 are the name characters
+    constexpr int kLastFieldParameter = 106;
     for (size_t p = 0; p < sysex.singles.size(); ++p)
     {
-        SCOPED_TRACE(std::to_string(p) + " " + sysex.singles[p].name);
         const zulib::Single& s = sysex.singles[p];
-        EXPECT_TRUE(within(s.volume, 0, 99));
-        EXPECT_TRUE(within(s.polyMode, 0, 2));
-        EXPECT_TRUE(within(s.source2or4, 0, 1));
-        EXPECT_TRUE(within(s.ampModS1S2, 0, 2));
-        EXPECT_TRUE(within(s.ampModS3S4, 0, 2));
-        for (int offsetField : {s.pressureToFreq, s.vibratoDepth, s.pressureToVibrato, s.autoBendDepth,
-                                s.velToDepth, s.autoBendKeyScaleToTime, s.lfoSpeed, s.autoBendTime})
-            EXPECT_TRUE(within(offsetField, 0, 100));
-        EXPECT_TRUE(within(s.pitchBendDepth, 0, 12));
-        EXPECT_TRUE(within(s.lfoShape, 0, 3));
-        EXPECT_TRUE(within(s.keyScaleCurve, 0, 4));
-        EXPECT_TRUE(within(s.vibWheelMode, 0, 1));
-        bool heard = false;
-        for (size_t i = 0; i < 4; ++i)
+        for (int index = kFirstFieldParameter; index <= kLastFieldParameter; ++index)
         {
-            const zulib::SingleSource& src = s.sources[i];
-            EXPECT_TRUE(within(src.coarse, 0, 127));
-            EXPECT_TRUE(within(src.velCurve, 0, 7));
-            for (int field :
-                 {src.fine, src.envLevel, src.envDelay, src.envAttack, src.envDecay, src.envSustain,
-                  src.envRelease, src.levelModVel, src.levelModPressure, src.levelModKeyScale, src.timeModVel,
-                  src.timeModKeyScale, src.freqKeyScaleToFreq})
-                EXPECT_TRUE(within(field, 0, 100));
-            const bool built = i < (s.source2or4 ? 4u : 2u);
-            heard = heard || (built && !s.mute[i] && src.envLevel > 0);
+            int value = 0;
+            ASSERT_TRUE(zulib::ParameterConverter::getValue(value, index, s));
+            const zulib::ParameterDescription& d = zulib::parameterDescriptions[static_cast<size_t>(index)];
+            EXPECT_TRUE(static_cast<float>(value) >= d.min && static_cast<float>(value) <= d.max)
+                << s.name << " at " << p << ": " << zulib::parameterIds[static_cast<size_t>(index)] << " = "
+                << value;
         }
-        EXPECT_TRUE(heard);
+        bool heard = false;
+        for (size_t i = 0; i < (s.source2or4 ? 4u : 2u); ++i)
+            heard = heard || (!s.mute[i] && s.sources[i].envLevel > 0);
+        EXPECT_TRUE(heard) << s.name << " at " << p;
     }
 }
 
