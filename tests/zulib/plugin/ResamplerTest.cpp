@@ -136,7 +136,8 @@ TEST_P(ResamplerAtRate, EventsReachTheEngineOnceAtTheirEngineFrameAndSoundThere)
         for (size_t k = 0; k < hostFrames.size(); ++k)
         {
             EXPECT_EQ(run.eventNotes[k], k);
-            EXPECT_EQ(run.eventFrames[k], std::llround(static_cast<double>(hostFrames[k]) * 49920.0 / hostRate))
+            EXPECT_EQ(run.eventFrames[k],
+                      std::llround(static_cast<double>(hostFrames[k]) * 49920.0 / hostRate))
                 << "event " << k;
         }
         // Events that share an engine frame make one step, from k0 to k1 + 1; it crosses its

@@ -1,0 +1,504 @@
+// The plug-in core with the real engine: notifications and their order, the parameter mirror,
+// bank operations, state chunks and the audio path at several host rates.
+
+#include "zulib/plugin/Plugin.h"
+
+#include "LogCapture.h"
+#include "PluginTestSupport.h"
+#include "zulib/patch/Sysex.h"
+#include "zulib/plugin/Resampler.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using plugintest::entry;
+using plugintest::shortEvent;
+using plugintest::sysexEvent;
+using Bytes = std::vector<uint8_t>;
+using Entries = std::vector<std::string>;
+using zulib::kParameterCount;
+using zulib::MidiEvent;
+using zulib::Single;
+
+std::array<float, kParameterCount> engineValues(zulib::Plugin& plugin)
+{
+    std::lock_guard lock(plugin.engineLock());
+    std::array<float, kParameterCount> values{};
+    for (int id = 0; id < kParameterCount; ++id)
+        values[static_cast<size_t>(id)] = plugin.engine().normalizedValue(id);
+    return values;
+}
+
+std::array<float, kParameterCount> mirror(zulib::Plugin& plugin)
+{
+    std::array<float, kParameterCount> values{};
+    for (uint32_t id = 0; id < kParameterCount; ++id)
+        values[id] = plugin.getParameter(id);
+    return values;
+}
+
+// What a sync reports for every value that moved: the editor, the host, and the editor again
+// when the host's feedback reaches setParameter.
+Entries syncEntries(const std::array<float, kParameterCount>& before,
+                    const std::array<float, kParameterCount>& after)
+{
+    Entries entries;
+    for (uint32_t id = 0; id < kParameterCount; ++id)
+    {
+        if (after[id] == before[id])
+            continue;
+        entries.push_back(entry("editor", "parameter", id, after[id]));
+        entries.push_back(entry("host", "parameter", id, after[id]));
+        entries.push_back(entry("editor", "parameter", id, after[id]));
+    }
+    return entries;
+}
+
+Entries join(Entries a, const Entries& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Single renamed(zulib::Plugin& plugin, uint32_t index, const char* name)
+{
+    Single single;
+    EXPECT_TRUE(plugin.getSingle(single, index));
+    std::memset(single.name, 0, sizeof single.name);
+    std::strncpy(single.name, name, zulib::SingleNameLength);
+    return single;
+}
+
+class PluginCore : public testing::Test
+{
+protected:
+    PluginCore()
+    {
+        host.attach(plugin);
+        plugin.setSampleRate(44100.0f);
+        plugin.setEditor(&editor);
+        log.clear();
+    }
+
+    void render(int frames)
+    {
+        std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
+        float* outputs[2] = {left.data(), right.data()};
+        plugin.process(outputs, frames);
+    }
+
+    testsupport::LogCapture log; // switches log the single they load
+    plugintest::Journal journal;
+    plugintest::Host host{journal};
+    plugintest::Editor editor{journal};
+    zulib::Plugin plugin{host};
+};
+
+// --- Notifications -------------------------------------------------------------------------
+
+TEST_F(PluginCore, ProgramChangeReportsMovedValuesThenTheProgram)
+{
+    const auto before = mirror(plugin);
+    ASSERT_TRUE(plugin.setSingle(5));
+    const auto after = engineValues(plugin);
+    EXPECT_FALSE(syncEntries(before, after).empty());
+    EXPECT_EQ(journal.entries(),
+              join(syncEntries(before, after), {entry("host", "program", 5), entry("editor", "program", 5)}));
+    EXPECT_EQ(mirror(plugin), after);
+
+    journal.clear();
+    EXPECT_TRUE(plugin.setSingle(5));
+    EXPECT_FALSE(plugin.setSingle(plugin.getSingleCount()));
+    EXPECT_TRUE(journal.entries().empty());
+}
+
+TEST_F(PluginCore, StoringTheCurrentSingleReportsValuesThenTheSingle)
+{
+    Single single = renamed(plugin, 0, "Stored");
+    single.volume = 20;
+    Bytes dump;
+    ASSERT_TRUE(zulib::Sysex::writeSingles(dump, single, 0, zulib::StorageLocation::I, 0));
+
+    const auto before = mirror(plugin);
+    ASSERT_TRUE(plugin.setState(dump, true));
+    EXPECT_EQ(journal.entries(), join(syncEntries(before, engineValues(plugin)),
+                                      {entry("editor", "values", 0), entry("host", "values", 0),
+                                       entry("editor", "single", 0), entry("host", "single", 0)}));
+
+    // The same dump again changes nothing and says nothing; a 97-byte dump comes back out.
+    journal.clear();
+    EXPECT_TRUE(plugin.setState(dump, true));
+    EXPECT_TRUE(journal.entries().empty());
+    Bytes current;
+    ASSERT_TRUE(plugin.getState(current, true));
+    EXPECT_EQ(current, dump);
+    EXPECT_EQ(current.size(), 97u);
+    EXPECT_FALSE(plugin.setState({0xF0, 0x40, 0x00, 0x60, 0xF7}, true));
+}
+
+TEST_F(PluginCore, ReceivedParameterChangeReachesHostAndEditor)
+{
+    // Volume 41 (stored 40) on the MIDI input, in the middle of a block.
+    plugin.addMidiEvent(sysexEvent({0xF0, 0x40, 0x00, 0x10, 0x00, 0x03, 3, 0x00, 40, 0xF7}, 100));
+    const auto before = mirror(plugin);
+    render(256);
+    const auto after = engineValues(plugin);
+
+    const float volume = zulib::parameterDescriptions[10].normalize(41.0f);
+    EXPECT_EQ(after[10], volume);
+    EXPECT_EQ(plugin.getParameter(10), volume);
+    EXPECT_EQ(journal.entries(),
+              join(syncEntries(before, after), {entry("editor", "values", 0), entry("host", "values", 0),
+                                                entry("editor", "single", 0), entry("host", "single", 0)}));
+    EXPECT_EQ(syncEntries(before, after).size(), 3u); // the volume alone moved
+
+    // The engine keeps the edit once the start-up ramps have run out.
+    render(8192);
+    Single current;
+    plugin.getCurrentSingle(current);
+    EXPECT_EQ(current.volume, 40);
+}
+
+TEST_F(PluginCore, SetSinglesReloadsTheCurrentSingleAndReportsTheRunOnce)
+{
+    const std::vector<Single> run{renamed(plugin, 0, "Zero"), renamed(plugin, 1, "One")};
+    const auto before = mirror(plugin);
+    ASSERT_TRUE(plugin.setSingles(0, run));
+    EXPECT_EQ(journal.entries(), join(syncEntries(before, engineValues(plugin)),
+                                      {entry("editor", "values", 0), entry("host", "values", 0),
+                                       "editor singles 0 2", "host singles 0 2"}));
+
+    journal.clear();
+    EXPECT_FALSE(plugin.setSingles(0, run)); // identical records
+    EXPECT_FALSE(plugin.setSingles(plugin.getSingleCount() - 1, run));
+    EXPECT_TRUE(journal.entries().empty());
+    Single stored;
+    ASSERT_TRUE(plugin.getSingle(stored, 1));
+    EXPECT_STREQ(stored.name, "One");
+}
+
+TEST_F(PluginCore, ResetRestoresTheFactoryCopyOnlyWhenModified)
+{
+    EXPECT_FALSE(plugin.resetSingle(3));
+    EXPECT_FALSE(plugin.resetSingle(plugin.getSingleCount()));
+    ASSERT_TRUE(plugin.setSingles(3, {renamed(plugin, 3, "Edited")}));
+    journal.clear();
+
+    EXPECT_TRUE(plugin.resetSingle(3));
+    EXPECT_EQ(journal.entries(), (Entries{entry("editor", "single", 3), entry("host", "single", 3)}));
+    std::lock_guard lock(plugin.engineLock());
+    EXPECT_FALSE(plugin.engine().isSingleModified(3));
+}
+
+TEST_F(PluginCore, RestoredMixValuesReachTheHost)
+{
+    plugintest::Journal otherJournal;
+    plugintest::Host otherHost(otherJournal);
+    zulib::Plugin other(otherHost);
+    otherHost.attach(other);
+    other.setParameter(107, 0.8f);
+    other.setSingle(7);
+    Bytes chunk;
+    ASSERT_TRUE(other.getState(chunk, false));
+
+    ASSERT_TRUE(plugin.setState(chunk, false));
+    EXPECT_EQ(host.record, otherHost.record);
+    const Entries entries = journal.entries();
+    ASSERT_GE(entries.size(), 6u);
+    EXPECT_EQ(entries.front(), "host record");
+    EXPECT_EQ(Entries(entries.end() - 5, entries.end()),
+              (Entries{entry("host", "program", 7), entry("editor", "program", 7),
+                       entry("editor", "parameter", 107, 0.8f), entry("host", "parameter", 107, 0.8f),
+                       entry("editor", "parameter", 107, 0.8f)}));
+    EXPECT_EQ(plugin.getParameter(107), 0.8f);
+    EXPECT_EQ(mirror(plugin), engineValues(plugin));
+}
+
+TEST_F(PluginCore, NoEditorMeansOnlyTheHostHears)
+{
+    plugin.setEditor(nullptr);
+    plugin.setSingle(9);
+    for (const std::string& e : journal.entries())
+        EXPECT_EQ(e.rfind("host", 0), 0u) << e;
+}
+
+// --- Parameters ----------------------------------------------------------------------------
+
+TEST_F(PluginCore, ParameterChangesUpdateMirrorEngineAndEditor)
+{
+    const float value = plugin.getParameter(20);
+    plugin.setParameter(20, value); // already in the mirror: nothing
+    EXPECT_TRUE(journal.entries().empty());
+
+    plugin.setParameter(20, 1.0f);
+    EXPECT_EQ(plugin.getParameter(20), 1.0f);
+    EXPECT_EQ(engineValues(plugin)[20], 1.0f);
+    EXPECT_EQ(journal.entries(), (Entries{entry("editor", "parameter", 20, 1.0f)}));
+
+    // A value the engine already holds but the mirror does not: mirror and editor only.
+    host.feedBack = false;
+    plugin.setSingle(1);
+    const auto engine = engineValues(plugin);
+    uint32_t stale = kParameterCount;
+    for (uint32_t id = 0; id < kParameterCount; ++id)
+        if (plugin.getParameter(id) != engine[id])
+            stale = id;
+    ASSERT_LT(stale, static_cast<uint32_t>(kParameterCount));
+    journal.clear();
+    int pending = 0;
+    {
+        std::lock_guard lock(plugin.engineLock());
+        pending = plugin.engine().parameters().pendingCount();
+    }
+    plugin.setParameter(stale, engine[stale]);
+    EXPECT_EQ(plugin.getParameter(stale), engine[stale]);
+    EXPECT_EQ(journal.entries(), (Entries{entry("editor", "parameter", stale, engine[stale])}));
+    std::lock_guard lock(plugin.engineLock());
+    EXPECT_EQ(plugin.engine().parameters().pendingCount(), pending);
+}
+
+TEST_F(PluginCore, EditorEditsAreSentAsParameterChangeMessages)
+{
+    EXPECT_TRUE(plugin.sendParameterChange(10, 1.0f));
+    EXPECT_FALSE(plugin.sendParameterChange(27, 1.0f));
+    EXPECT_EQ(host.sentMessages(),
+              (std::vector<Bytes>{{0xF0, 0x40, 0x00, 0x10, 0x00, 0x03, 3, 0x00, 99, 0xF7}}));
+    EXPECT_TRUE(journal.entries().empty());
+}
+
+// --- Bank queries --------------------------------------------------------------------------
+
+TEST_F(PluginCore, FindingIgnoresCaseAndStopsAtTheLimit)
+{
+    ASSERT_TRUE(plugin.setSingles(10, {renamed(plugin, 10, "GLASSHARP"), renamed(plugin, 11, "xglassx")}));
+    std::vector<uint32_t> found;
+    ASSERT_TRUE(plugin.findSingles(found, "glass", 768));
+    EXPECT_NE(std::find(found.begin(), found.end(), 10u), found.end());
+    EXPECT_NE(std::find(found.begin(), found.end(), 11u), found.end());
+    for (uint32_t index : found)
+    {
+        Single single;
+        plugin.getSingle(single, index);
+        std::string name = single.name;
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_NE(name.find("glass"), std::string::npos) << index;
+    }
+
+    ASSERT_TRUE(plugin.findSingles(found, "", 5));
+    EXPECT_EQ(found, (std::vector<uint32_t>{0, 1, 2, 3, 4}));
+    EXPECT_FALSE(plugin.findSingles(found, "no single is called this", 5));
+    EXPECT_TRUE(found.empty());
+
+    Single untouched = renamed(plugin, 0, "Untouched");
+    EXPECT_FALSE(plugin.getSingle(untouched, plugin.getSingleCount()));
+    EXPECT_STREQ(untouched.name, "Untouched");
+}
+
+// --- Audio ---------------------------------------------------------------------------------
+
+struct Played
+{
+    std::vector<float> left;
+    std::vector<float> right;
+    Entries journal;
+};
+
+// Plays a fixed phrase, cutting the timeline into blocks whose sizes cycle through blockSizes.
+Played play(float hostRate, const std::vector<int>& blockSizes, int total = 12000)
+{
+    struct Timed
+    {
+        int frame;
+        MidiEvent event;
+    };
+    const std::vector<Timed> phrase{
+        {0, shortEvent(0x90, 60, 100, 0)},    {5, shortEvent(0x90, 64, 90, 0)},
+        {900, shortEvent(0xE0, 0, 80, 0)},    {1500, shortEvent(0x80, 60, 0, 0)},
+        {2001, shortEvent(0xC0, 3, 0, 0)},    {2002, shortEvent(0x90, 67, 127, 0)},
+        {4000, shortEvent(0xB0, 10, 20, 0)},  {4500, shortEvent(0xB0, 1, 127, 0)},
+        {7000, shortEvent(0x90, 48, 60, 0)},  {9000, shortEvent(0xB0, 123, 0, 0)},
+        {9001, shortEvent(0x90, 72, 100, 0)},
+    };
+    testsupport::LogCapture quiet;
+    plugintest::Journal journal;
+    plugintest::Host host(journal);
+    zulib::Plugin plugin(host);
+    host.attach(plugin);
+    plugin.setSampleRate(hostRate);
+
+    Played played;
+    played.left.assign(static_cast<size_t>(total), std::numeric_limits<float>::quiet_NaN());
+    played.right = played.left;
+    size_t next = 0;
+    int position = 0;
+    for (size_t b = 0; position < total; ++b)
+    {
+        const int frames = std::min(blockSizes[b % blockSizes.size()], total - position);
+        for (; next < phrase.size() && phrase[next].frame < position + frames; ++next)
+        {
+            MidiEvent event = phrase[next].event;
+            event.sampleOffset = phrase[next].frame - position;
+            plugin.addMidiEvent(event);
+        }
+        float* outputs[2] = {played.left.data() + position, played.right.data() + position};
+        plugin.process(outputs, frames);
+        position += frames;
+    }
+    played.journal = journal.entries();
+    EXPECT_TRUE(quiet.messages().size() >= 2u); // the program change switched (log and dump)
+    return played;
+}
+
+double peak(const std::vector<float>& signal)
+{
+    double result = 0;
+    for (float sample : signal)
+        result = std::max(result, static_cast<double>(std::fabs(sample)));
+    return result;
+}
+
+class PluginAtRate : public testing::TestWithParam<float>
+{
+};
+
+TEST_P(PluginAtRate, OutputIsFilledAndTheSameWhateverTheBlockSize)
+{
+    const float hostRate = GetParam();
+    const Played reference = play(hostRate, {512});
+    ASSERT_GT(peak(reference.left), 0.01);
+    for (const std::vector<int>& sizes :
+         std::vector<std::vector<int>>{{1}, {4096}, {3, 700, 64, 1, 2048, 17}})
+    {
+        SCOPED_TRACE("first block size " + std::to_string(sizes.front()));
+        const Played played = play(hostRate, sizes);
+        for (size_t j = 0; j < played.left.size(); ++j)
+        {
+            ASSERT_FALSE(std::isnan(played.left[j])) << j;
+            ASSERT_EQ(played.left[j], reference.left[j]) << j;
+            ASSERT_EQ(played.right[j], reference.right[j]) << j;
+        }
+        EXPECT_EQ(played.journal, reference.journal);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HostRates, PluginAtRate, testing::Values(44100.0f, 49920.0f, 96000.0f, 384000.0f),
+                         [](const testing::TestParamInfo<float>& rate)
+                         { return std::to_string(static_cast<int>(rate.param)); });
+
+TEST_F(PluginCore, AtTheEngineRateTheEngineRendersStraightIntoTheHostBuffers)
+{
+    plugin.setSampleRate(49920.0f);
+    {
+        std::lock_guard lock(plugin.engineLock());
+        ASSERT_NE(plugin.engine().rateConverter(), nullptr);
+        EXPECT_EQ(plugin.engine().engineRate(), 49920.0f);
+    }
+    plugin.addMidiEvent(shortEvent(0x90, 60, 100, 3));
+    std::vector<float> left(300), right(300);
+    float* outputs[2] = {left.data(), right.data()};
+    plugin.process(outputs, 300);
+
+    // The same engine driven directly renders the same samples.
+    plugintest::Journal otherJournal;
+    plugintest::Host otherHost(otherJournal);
+    zulib::Plugin other(otherHost);
+    std::vector<float> directLeft(300), directRight(300);
+    float* direct[2] = {directLeft.data(), directRight.data()};
+    {
+        std::lock_guard lock(other.engineLock());
+        other.engine().setHostSampleRate(49920.0f);
+        other.engine().process(direct, 300, {shortEvent(0x90, 60, 100, 3)});
+    }
+    EXPECT_EQ(left, directLeft);
+    EXPECT_EQ(right, directRight);
+    EXPECT_GT(peak(left), 0.0);
+}
+
+TEST_F(PluginCore, FirstBlockAfterARateChangeIsFilled)
+{
+    for (float rate : {48000.0f, 192000.0f, 22050.0f})
+    {
+        SCOPED_TRACE(rate);
+        plugin.setSampleRate(rate);
+        plugin.addMidiEvent(shortEvent(0x90, 60, 100, 0));
+        std::vector<float> left(777, std::numeric_limits<float>::quiet_NaN()), right = left;
+        float* outputs[2] = {left.data(), right.data()};
+        plugin.process(outputs, 777);
+        for (size_t j = 0; j < left.size(); ++j)
+            ASSERT_FALSE(std::isnan(left[j]) || std::isnan(right[j])) << j;
+        EXPECT_GT(peak(left), 0.0);
+        plugin.addMidiEvent(shortEvent(0x80, 60, 0, 0));
+        render(64);
+    }
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(PluginCore, RateChangesKeepOrReplaceTheConverter)
+{
+    zulib::RateConverter* converter = nullptr;
+    {
+        std::lock_guard lock(plugin.engineLock());
+        converter = plugin.engine().rateConverter();
+    }
+    ASSERT_NE(converter, nullptr);
+    plugin.setSampleRate(44100.0f); // the same rate: the converter stays
+    for (float invalid :
+         {0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    {
+        log.clear();
+        plugin.setSampleRate(invalid);
+        EXPECT_EQ(log.lines().size(), 1u) << invalid;
+    }
+    std::lock_guard lock(plugin.engineLock());
+    EXPECT_EQ(plugin.engine().rateConverter(), converter);
+    EXPECT_EQ(plugin.engine().hostSampleRate(), 44100.0f);
+    EXPECT_EQ(static_cast<zulib::Resampler*>(converter)->hostRate(), 44100.0f);
+}
+
+TEST_F(PluginCore, EventsOutOfOrderOrBeyondTheBlockTakeEffectInTheirBlock)
+{
+    // Through the converter an event is rendered when the engine reaches its frame, which the
+    // converter's delay may put into the next host block; it still comes before that block's own.
+    for (float rate : {49920.0f, 44100.0f})
+    {
+        SCOPED_TRACE(rate);
+        plugin.setSampleRate(rate);
+        plugin.setSingle(0);
+        journal.clear();
+        plugin.addMidiEvent(shortEvent(0xC0, 5, 0, 50));
+        plugin.addMidiEvent(shortEvent(0xC0, 7, 0, 10));
+        plugin.addMidiEvent(shortEvent(0xC0, 9, 0, 1000));
+        render(64);
+        plugin.addMidiEvent(shortEvent(0xC0, 11, 0, 0));
+        render(64);
+        render(64);
+        Entries programs;
+        for (const std::string& e : journal.entries())
+            if (e.rfind("host program", 0) == 0)
+                programs.push_back(e);
+        EXPECT_EQ(programs, (Entries{entry("host", "program", 7), entry("host", "program", 5),
+                                     entry("host", "program", 9), entry("host", "program", 11)}));
+    }
+}
+
+TEST_F(PluginCore, EmptyBlockKeepsItsEventsForTheNext)
+{
+    plugin.addMidiEvent(sysexEvent({0xF0, 0x40, 0x00, 0x60, 0xF7}, 0));
+    plugin.process(nullptr, 0);
+    EXPECT_TRUE(host.sentMessages().empty());
+    render(32);
+    EXPECT_EQ(host.sentMessages(), (std::vector<Bytes>{{0xF0, 0x40, 0x00, 0x61, 0x00, 0x03, 0xF7}}));
+}
+
+} // namespace
