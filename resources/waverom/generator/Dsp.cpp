@@ -153,7 +153,45 @@ void finishRegion(Signal& signal, size_t fadeInLength, size_t fadeOutLength, siz
     if (fadeInLength > 0 || leadIn > 0)
         fadeIn(signal, std::max<size_t>(fadeInLength, 1), leadIn);
     fadeOut(signal, fadeOutLength);
-    normalize(signal);
+    limitTransients(signal);
+}
+
+void limitTransients(Signal& signal)
+{
+    double peak = 0;
+    std::vector<double> magnitudes;
+    magnitudes.reserve(signal.size());
+    for (double x : signal)
+    {
+        peak = std::max(peak, std::fabs(x));
+        magnitudes.push_back(std::fabs(x));
+    }
+    if (peak <= 0)
+        return;
+    // The level the loudest thousandth of the samples reaches.
+    const size_t rank = magnitudes.size() - 1 - magnitudes.size() / 1000;
+    std::nth_element(magnitudes.begin(), magnitudes.begin() + static_cast<long>(rank), magnitudes.end());
+    const double loud = magnitudes[rank];
+
+    constexpr double kCeiling = 0.98;
+    constexpr double kKnee = 0.75;
+    double gain = kCeiling / peak;
+    if (gain * loud < 0.55)
+        gain = std::min(2.0 * gain, 0.55 / loud);
+    for (double& x : signal)
+    {
+        const double y = x * gain;
+        const double magnitude = std::fabs(y);
+        if (magnitude > kKnee)
+        {
+            const double limited =
+                kKnee + (kCeiling - kKnee) * std::tanh((magnitude - kKnee) / (kCeiling - kKnee));
+            x = y < 0 ? -limited : limited;
+        }
+        else
+            x = y;
+    }
+    normalize(signal, kCeiling);
 }
 
 } // namespace waverom

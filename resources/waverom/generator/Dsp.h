@@ -108,8 +108,13 @@ void fadeOut(Signal& signal, size_t length, size_t silentTail = 48);
 // Scales the signal so that its largest magnitude is `peak`.
 void normalize(Signal& signal, double peak = 0.98);
 
+// Scales the signal to just below full scale. When a few isolated spikes (the first instant of a
+// pluck or a strike) would set the level and leave the body of the sound quiet in 8 bits, it is
+// raised by up to 6 dB and the spikes are rounded off by a soft knee instead.
+void limitTransients(Signal& signal);
+
 // The finishing steps of every sampled region: an optional delay by `leadIn` silent samples, DC
-// removal, a short fade-in, a fade-out to silence and normalization.
+// removal, a short fade-in, a fade-out to silence and transient-limited normalization.
 void finishRegion(Signal& signal, size_t fadeInLength, size_t fadeOutLength, size_t leadIn = 0);
 
 // Soft saturation used by overdriven and breathy sources.

@@ -148,7 +148,7 @@ Signal folkGuitar(size_t length, size_t leadIn)
     m.inharmonicity = 0.00006;
     m.excitation = 0.14; // picked near the bridge: a bright steel-string tone
     m.slope = 1.0;
-    m.t60Low = 1.8;
+    m.t60Low = 2.6;
     m.t60High = 0.22;
     m.strings = 2;
     m.detuneCents = 0.5;
@@ -185,8 +185,8 @@ Signal pullBass(size_t length)
     m.excitation = 0.08;
     m.pickup = 0.12;
     m.slope = 0.75;
-    m.t60Low = 1.3;
-    m.t60High = 0.12;
+    m.t60Low = 2.4;
+    m.t60High = 0.2;
     m.strings = 2;
     addString(s, m, random);
     addContactNoise(s, random, 0.12, 0.0025, 1800.0, 9000.0);
@@ -266,7 +266,7 @@ Signal electricGrand(size_t length)
     m.pickup = 0.07;
     m.slope = 0.8;
     m.hammerCutoff = 5000.0;
-    m.t60Low = 4.5;
+    m.t60Low = 6.0;
     m.t60High = 0.4;
     m.strings = 2;
     m.detuneCents = 2.0;

@@ -16,13 +16,14 @@ namespace
 constexpr size_t kSustainFade = 420;
 
 // A harmonic tone whose fundamental follows `frequency` (Hz per sample); harmonic h has the phase
-// h times the fundamental's and the amplitude gain(h, its frequency, sample index).
+// h times the fundamental's and the amplitude gain(h, its frequency, sample index). Voices of an
+// ensemble start at different phases so that their harmonics do not line up at the start.
 using HarmonicGain = std::function<double(int, double, size_t)>;
 
-Signal harmonicTone(const Signal& frequency, const HarmonicGain& gain)
+Signal harmonicTone(const Signal& frequency, const HarmonicGain& gain, double startPhase = 0.0)
 {
     Signal s(frequency.size(), 0.0);
-    double phase = 0;
+    double phase = startPhase;
     for (size_t n = 0; n < frequency.size(); ++n)
     {
         phase += 2.0 * kPi * frequency[n] / kRate;
@@ -102,21 +103,23 @@ void mix(Signal& s, const Signal& other, double level)
 // A bowed string's Helmholtz motion (harmonics falling as 1/h, with the bow's comb) through the
 // body; vibrato makes the partials move through the body's resonances.
 Signal bowedVoice(size_t length, double detuneCents, double vibratoRate, double vibratoPhase,
-                  double vibratoDelay)
+                  double vibratoDelay, double startPhase = 0.0)
 {
     const Signal frequency = pitchCurve(length, 14.0, vibratoRate, vibratoDelay, vibratoPhase, detuneCents);
     const double bowPosition = 0.11;
     return harmonicTone(
-        frequency, [&](int h, double f, size_t)
-        { return (0.35 + 0.65 * std::fabs(std::sin(kPi * h * bowPosition))) / h * violinBody(f); });
+        frequency,
+        [&](int h, double f, size_t)
+        { return (0.35 + 0.65 * std::fabs(std::sin(kPi * h * bowPosition))) / h * violinBody(f); },
+        startPhase);
 }
 
 Signal ensemble(size_t length)
 {
     Signal s(length, 0.0);
-    mix(s, bowedVoice(length, -6.0, 5.3, 0.0, 0.0), 1.0);
-    mix(s, bowedVoice(length, 1.0, 5.8, 2.1, 0.0), 1.0);
-    mix(s, bowedVoice(length, 5.0, 6.2, 4.2, 0.0), 1.0);
+    mix(s, bowedVoice(length, -6.0, 5.3, 0.0, 0.0, 0.0), 1.0);
+    mix(s, bowedVoice(length, 1.0, 5.8, 2.1, 0.0, 2.3), 1.0);
+    mix(s, bowedVoice(length, 5.0, 6.2, 4.2, 0.0, 4.1), 1.0);
     return s;
 }
 
@@ -299,10 +302,11 @@ Signal voiceChoir(size_t length)
     // Three voices singing "ah": a glottal source falling about 6 dB per octave per harmonic,
     // through the vowel's five formants (centre Hz, bandwidth Hz, gain).
     static constexpr double kFormants[][3] = {
-        {800, 90, 1.0}, {1150, 100, 0.63}, {2800, 140, 0.1}, {3500, 160, 0.05}, {4950, 200, 0.02}};
+        {800, 90, 1.0}, {1150, 100, 0.63}, {2800, 160, 0.2}, {3400, 180, 0.12}, {4950, 220, 0.04}};
     auto vowel = [](double f)
     {
-        double gain = 0.004;
+        // The chest and the open throat keep the fundamental strong under the first formant.
+        double gain = 0.004 + 0.45 * resonance(f, 420.0, 400.0);
         for (const auto& formant : kFormants)
             gain += formant[2] * resonance(f, formant[0], formant[1]);
         return gain;
@@ -313,7 +317,10 @@ Signal voiceChoir(size_t length)
     for (int v = 0; v < 3; ++v)
     {
         const Signal frequency = pitchCurve(length, 18.0, rates[v], 0.05, v * 2.0, detunes[v]);
-        mix(s, harmonicTone(frequency, [&](int h, double f, size_t) { return vowel(f) / h; }), 1.0);
+        mix(s,
+            harmonicTone(
+                frequency, [&](int h, double f, size_t) { return vowel(f) / h; }, v * 2.3),
+            1.0);
     }
     const Signal breath =
         shapedNoise(length, random, {{800.0, 8.0, 1.0}, {1150.0, 10.0, 0.6}, {2800.0, 10.0, 0.3}});
