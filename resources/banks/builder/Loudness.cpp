@@ -61,9 +61,15 @@ double velocityCurve(int curve, int v)
     case 1:
         return std::sqrt(clamp01((v - 21) / 86.0));
     case 2:
-        return std::pow(clamp01((v - 35) / 72.0), 2);
+    {
+        const double x = clamp01((v - 35) / 72.0);
+        return x * x;
+    }
     case 3:
-        return std::pow(clamp01((v - 60) / 47.0), 3);
+    {
+        const double x = clamp01((v - 60) / 47.0);
+        return x * x * x;
+    }
     case 4:
         return clamp01((v - 87) / 20.0);
     case 5:
@@ -71,7 +77,7 @@ double velocityCurve(int curve, int v)
     case 6:
     {
         const double x = clamp01((v - 18) / 89.0);
-        return 1.78 * x - 1.78 * x * x + std::pow(x, 5);
+        return 1.78 * x - 1.78 * x * x + x * x * x * x * x;
     }
     default:
         return clamp01((81 - v) / 6.0);

@@ -434,7 +434,7 @@ Card stringsCard()
 {
     return {{bowed("Arco", 42, 235), bowed("Tutti", 85, 43), pad("Lush", 44, 73),
              bowed("Viola", 84, 221, -12), bowed("Cello", 84, 42, -12), pad("Saws", 14, 15),
-             pad("Mello", 73, 44, 12), pad("Silk", 39, 2, 12)},
+             pad("Mello", 73, 44, 12), pad("Silk", 39, 2)},
             {plain, wide, octave, sweep, air, swell, dark, high}};
 }
 
@@ -448,7 +448,7 @@ Card windsCard()
 
 Card synthCard()
 {
-    return {{lead("Saw", 14, 15), lead("Sqr", 33, 35), lead("Synth", 74, 142), lead("Tri", 39, 2, 12),
+    return {{lead("Saw", 14, 15), lead("Sqr", 33, 35), lead("Synth", 74, 142), lead("Tri", 39, 2),
              bass("SynB", 113, 114), bass("Digi", 57, 59), bass("Round", 60, 107), bass("Pick", 58, 163)},
             {plain, hard, wide, octave, monoPoly, vibrato, bendUp, ring}};
 }
@@ -489,9 +489,9 @@ Card ensembleCard()
 
 Card atmosphereCard()
 {
-    return {{texture("Haze", 44, 239, 24, 6, 0), pad("Glass", 1, 5, 24), texture("Drift", 73, 190, 12, 10, 3),
+    return {{texture("Haze", 44, 239, 24, 6, 0), pad("Glass", 1, 5), texture("Drift", 73, 190, 12, 10, 3),
              texture("Dust", 239, 123, 12, 3, 0), pad("Tides", 186, 187, 12).vib(16, 2, 0),
-             texture("Vapor", 238, 44, 12, 8, 0), pad("Frost", 13, 166, 12),
+             texture("Vapor", 238, 44, 12, 8, 0), pad("Frost", 166, 13, -24),
              texture("Ember", 60, 247, 0, 14, 1)},
             {plain, wide, octave, sweep, air, sampleHold, ring, echo}};
 }

@@ -37,7 +37,7 @@ std::vector<Patch> zuIntBank()
             .poly2(),
         // Organs (IA-7..IB-2)
         P("Jazz Organ", 60, S(72).lv(88).env(0, 50, 100, 10).vel(0),
-          S(135).fn(3).lv(84).env(0, 50, 100, 10).vel(0), S(3).tr(12).lv(70).env(0, 18, 0, 8).vel(10),
+          S(135).fn(3).lv(84).env(0, 50, 100, 10).vel(0), S(3).lv(70).env(0, 18, 0, 8).vel(10),
           S(137).fn(-3).lv(80).env(0, 50, 100, 10).vel(0))
             .vib(7, 32),
         P("Rock Organ", 62, S(136).lv(90).env(0, 50, 100, 12).vel(0),
@@ -46,7 +46,7 @@ std::vector<Patch> zuIntBank()
             .pvib(12),
         P("Drawbars", 56, S(137).lv(88).env(0, 50, 100, 10).vel(0),
           S(138).tr(12).lv(84).env(0, 50, 100, 10).vel(0), S(1).tr(-12).lv(80).env(0, 50, 100, 10).vel(0),
-          S(3).tr(12).lv(66).env(0, 20, 0, 8).vel(0))
+          S(4).lv(66).env(0, 20, 0, 8).vel(0))
             .vib(6, 30),
         P("Cathedral", 54, S(139).lv(86).env(24, 50, 100, 50).vel(0),
           S(140).tr(-12).lv(86).env(26, 50, 100, 52).vel(0), S(183).tr(12).lv(80).env(28, 50, 100, 50).vel(0),
@@ -144,7 +144,7 @@ std::vector<Patch> zuIntBank()
           S(73).tr(12).lv(70).env(58, 50, 100, 58).vel(0).ks(24))
             .vib(4, 16),
         P("Glass Pad", 52, S(1).tr(24).lv(80).env(2, 62, 30, 56).vel(30, 1),
-          S(5).tr(12).fn(3).lv(72).env(4, 60, 20, 54).vel(30, 1), S(44).lv(86).env(46, 50, 100, 58).vel(10),
+          S(5).fn(3).lv(72).env(4, 60, 20, 54).vel(30, 1), S(44).lv(86).env(46, 50, 100, 58).vel(10),
           S(2).fn(-4).lv(80).env(40, 50, 100, 58).vel(10))
             .vib(4, 14),
         P("Choir", 54, S(131).lv(88).env(40, 50, 100, 50).vel(16, 1),
@@ -155,7 +155,7 @@ std::vector<Patch> zuIntBank()
         P("Sweep Pad", 50, S(21).lv(84).env(30, 50, 100, 56).vel(10),
           S(28).fn(8).lv(82).dly(30).env(40, 50, 100, 58).vel(10),
           S(33).tr(12).lv(76).dly(50).env(50, 50, 100, 58).vel(0),
-          S(8).tr(12).lv(74).dly(56).env(56, 50, 100, 60).vel(0))
+          S(4).lv(74).dly(56).env(56, 50, 100, 60).vel(0))
             .vib(6, 4, 0),
         P("Dark Pad", 56, S(39).lv(88).env(50, 50, 100, 58).vel(10),
           S(60).tr(-12).fn(6).lv(84).env(52, 50, 100, 58).vel(10))
