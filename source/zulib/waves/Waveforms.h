@@ -47,7 +47,8 @@ public:
     Waveforms(const Waveforms&) = delete; // zones point into the table's own storage
     Waveforms& operator=(const Waveforms&) = delete;
 
-    // Builds the table from the compiled-in wave ROM image.
+    // Builds the table from the compiled-in wave ROM image. Defined by the library that embeds
+    // the image (orvo_waverom_image, resources/waverom), so that orvo_waves itself carries none.
     void loadFromMemory();
     // Builds the table from any image in the wave ROM layout; failures are logged, never thrown.
     // Every call starts from an empty table.
