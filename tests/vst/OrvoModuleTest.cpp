@@ -480,6 +480,11 @@ struct PitchCase
     double hertz;
 };
 
+void PrintTo(const PitchCase& c, std::ostream* os)
+{
+    *os << c.rate << " Hz, block " << c.block << ", key " << int{c.key};
+}
+
 class OrvoPitch : public testing::TestWithParam<PitchCase>
 {
 };
