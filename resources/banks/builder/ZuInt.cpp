@@ -28,7 +28,7 @@ std::vector<Patch> zuIntBank()
         P("Suitcase", 60, S(152).lv(88).env(0, 60, 14, 30).vel(30, 5),
           S(154).tr(12).fn(3).lv(74).env(0, 44, 0, 26).vel(46, 2))
             .vib(6, 15, 0),
-        P("Clavinet", 62, S(50).lv(90).env(0, 48, 20, 8).vel(38, 0).velT(-12),
+        P("Funk Clavi", 62, S(50).lv(90).env(0, 48, 20, 8).vel(38, 0).velT(-12),
           S(97).fn(6).lv(82).env(0, 40, 10, 8).vel(40, 2))
             .bend(3),
         P("Harpsichrd", 60, S(98).lv(88).env(0, 56, 0, 18).vel(12),
@@ -52,7 +52,7 @@ std::vector<Patch> zuIntBank()
           S(140).tr(-12).lv(86).env(26, 50, 100, 52).vel(0), S(183).tr(12).lv(80).env(28, 50, 100, 50).vel(0),
           S(184).tr(19).lv(68).env(30, 50, 100, 48).vel(0))
             .poly2(),
-        // Strings and ensembles (IB-3..IC-1)
+        // Strings and ensembles (IB-3..IB-8)
         P("Strings", 56, S(222).lv(82).env(6, 40, 0, 30).vel(24, 1),
           S(235).lv(86).env(36, 50, 100, 48).vel(16, 1), S(42).fn(-6).lv(82).env(38, 50, 100, 50).vel(18, 1),
           S(43).fn(6).lv(82).env(38, 50, 100, 50).vel(18, 1))
@@ -81,7 +81,7 @@ std::vector<Patch> zuIntBank()
         P("Str Pad", 56, S(44).fn(-5).lv(86).env(44, 50, 100, 56).vel(10),
           S(73).fn(5).lv(84).env(48, 50, 100, 56).vel(10))
             .vib(5, 18, 0),
-        // Brass and winds (IC-2..IC-8, ID-1)
+        // Brass and winds (IC-1..IC-8)
         P("Brass", 60, S(78).lv(90).env(22, 52, 86, 28).vel(30, 0).velT(-18),
           S(79).fn(6).lv(86).env(24, 52, 86, 28).vel(30, 0).velT(-18))
             .ab(-14, 14, 20)
@@ -126,7 +126,7 @@ std::vector<Patch> zuIntBank()
             .ab(-20, 30, 16)
             .vib(10, 20)
             .pvib(22),
-        // Winds, reeds and pads (ID-2..ID-8)
+        // Winds, reeds and pads (ID-1..ID-8)
         P("Pan Flute", 60, S(231).lv(84).env(0, 38, 0, 18).vel(30, 1),
           S(237).lv(86).env(18, 50, 100, 32).vel(20, 1), S(64).lv(80).env(20, 50, 96, 32).vel(20, 1),
           S(232).tr(12).lv(60).env(0, 30, 0, 18).vel(40, 2))
@@ -294,8 +294,8 @@ std::vector<Patch> zuIntBank()
           S(212).tr(8).lv(78).env(0, 54, 0, 30).vel(44, 2).ks(50))   // crash over the snare
             .curve(4)
             .poly2(),
-        P("Perc Kit", 66,
-          S(210).tr(8).lv(92).env(0, 42, 0, 20).vel(36, 1).ksF(-20), // toms tuned down the keys
+        P("Perc Kit", 66, S(210).tr(8).lv(92).env(0, 42, 0, 20).vel(36, 1).ksF(-20), // toms spread a little
+                                                                                     // narrower than the keys
           S(209).tr(8).lv(86).env(0, 26, 0, 10).vel(40, 1).ks(-30),
           S(71).lv(84).env(0, 40, 0, 18).vel(40, 1).ks(30),
           S(213).tr(8).lv(72).env(0, 50, 0, 28).vel(40, 2).ks(50))
