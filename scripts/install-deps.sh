@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libresample1-dev libsndfile1-dev libsmf-dev
   sox midicsv amsynth
+  valgrind
   libpng-dev
 )
 
