@@ -112,6 +112,19 @@ Patch voice(const std::string& n, int w1, int w2, int w2semis = 0)
         .vibDelay(44);
 }
 
+// A wind whose S2 is breath noise: kept well under the tone and out of the vibrato.
+Patch breathy(Patch p)
+{
+    for (size_t i : {1u, 3u})
+    {
+        p.src[i].level = 46 - (i == 3 ? 4 : 0);
+        p.src[i].vibrato = false;
+        p.src[i].sustain = 30;
+        p.src[i].decay = 40;
+    }
+    return p;
+}
+
 // A drum or percussion hit at a fixed pitch; S2 adds a second sample or a tone under it.
 Patch hit(const std::string& n, int w1, int note1, int w2, int note2, int decay = 40)
 {
@@ -368,7 +381,7 @@ Variation swell(Patch p)
 Variation air(Patch p)
 {
     p = doubled(p);
-    p.src[3] = S(239).tr(24).lv(60).env(30, 50, 100, 40).vel(0).noVib();
+    p.src[3] = S(239).tr(24).lv(50).env(30, 50, 100, 40).vel(0).noVib();
     return {"Air", p};
 }
 
@@ -441,7 +454,7 @@ Card stringsCard()
 Card windsCard()
 {
     return {{brass("Brass", 78, 79), brass("Horns", 41, 77, -12), brass("Bones", 80, 148, -12),
-             wind("Trpt", 83, 228), wind("Flute", 63, 239, 12), wind("Clari", 116, 117),
+             wind("Trpt", 83, 228), breathy(wind("Flute", 63, 239, 12)), wind("Clari", 116, 117),
              wind("Oboe", 118, 119), wind("Shaku", 120, 236)},
             {plain, soft, hard, monoPoly, vibrato, wide, octave, swell}};
 }
@@ -459,7 +472,7 @@ Card percussionCard()
         {hit("Kick", 205, 66, 1, 33), hit("Snare", 206, 68, 234, 80, 36), hit("Tight", 207, 70, 209, 68, 34),
          hit("Clap", 208, 68, 240, 68, 36), pluck("Toms", 210, 126, -12), hit("Hats", 211, 68, 254, 72, 30),
          hit("Crash", 212, 68, 255, 66, 56), hit("Ride", 213, 68, 1, 93, 50),
-         texture("Wind", 239, 234, -12, 2, 0), texture("Rain", 239, 1, 36, 60, 3),
+         texture("Wind", 239, 234, -12, 2, 0), texture("Rain", 239, 1, 36, 60, 3).vib(30, 60, 3),
          texture("Loop", 243, 244, 0, 4, 0), texture("Motor", 245, 246, -12, 70, 1),
          lead("Siren", 1, 33, 12).vib(40, 6, 0), lead("Alarm", 33, 34, 12).vib(30, 40, 2),
          mallet("Ufo", 17, 1, 19).ab(50, 60, 0, 20).vib(20, 60, 3), pluck("Zap", 38, 17, 12).ab(50, 24, 40)},
@@ -476,7 +489,7 @@ Card ensembleCard()
              combine("Bs/EP", bass("", 60, 107, 12), electric("", 47, 95), true),
              combine("Bs/Org", bass("", 56, 104, 12), organ("", 72, 138), true),
              combine("Gt+Str", pluck("", 100, 216), bowed("", 43, 44), false),
-             combine("Hp+Flt", pluck("", 68, 174), wind("", 63, 239, 12).poly2(), false),
+             combine("Hp+Flt", pluck("", 68, 174), breathy(wind("", 63, 239, 12)).poly2(), false),
              combine("Bl+Pad", mallet("", 169, 170), pad("", 44, 2), false),
              combine("Pn+Chr", struck("", 150, 225), voice("", 132, 238), false),
              combine("Bs/Brs", bass("", 113, 60, 12), brass("", 80, 81), true),

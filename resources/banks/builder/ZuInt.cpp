@@ -103,7 +103,7 @@ std::vector<Patch> zuIntBank()
             .ab(-12, 14, 20)
             .vib(5, 26),
         P("Flute", 64, S(63).lv(90).env(20, 50, 96, 28).vel(24, 1),
-          S(239).tr(12).lv(64).env(8, 34, 40, 20).vel(30, 1).noVib())
+          S(239).tr(12).lv(48).env(8, 34, 30, 20).vel(30, 1).noVib())
             .solo()
             .vib(8, 24)
             .vibDelay(40)
@@ -285,7 +285,7 @@ std::vector<Patch> zuIntBank()
             .pvib(16),
         P("Air Choir", 52, S(132).fn(-6).lv(86).env(50, 50, 100, 56).vel(10),
           S(132).fn(6).lv(86).env(52, 50, 100, 56).vel(10), S(238).tr(12).lv(72).env(56, 50, 100, 56).vel(0),
-          S(239).tr(24).lv(56).env(50, 50, 100, 50).vel(0).noVib())
+          S(239).tr(24).lv(46).env(50, 50, 100, 50).vel(0).noVib())
             .vib(7, 20),
         // Drums and percussion (iD-2..iD-6)
         P("Drum Kit", 68, S(205).tr(8).lv(94).env(0, 40, 0, 20).vel(40, 1).ks(-50), // bass drum below F#
