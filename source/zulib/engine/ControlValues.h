@@ -24,6 +24,8 @@ struct ControlValues
     float vibratoSemitones = 0;
     float bendSemitones = 0;
     float pressureSemitones = 0;
+    // Level taken off each source S1..S4 by channel pressure this sample, 0..1.
+    float pressureLevelCut[4] = {0, 0, 0, 0};
 
     uint8_t rpnLsb = 127; // 127: no RPN selected
     uint8_t rpnMsb = 127;

@@ -195,6 +195,8 @@ void Engine::updateModulation(const Single& single, float rate)
 
     c.bendSemitones = static_cast<float>(c.bendRange) * c.pitchBend;
     c.pressureSemitones = tables::signedDepth(signedValue(single.pressureToFreq)) * c.pressure;
+    for (int s = 0; s < 4; ++s)
+        c.pressureLevelCut[s] = Source::pressureLevelCut(single.sources[s].levelModPressure, c.pressure);
 }
 
 void Engine::renderVoices(const Single& single, float& left, float& right)

@@ -27,9 +27,8 @@ void Envelope::finishAttack(float decayTime, float sustainLevel, float rate)
     m_multiplier = std::log(sustainLevel / decayStart) / (decayTime * rate);
 }
 
-float Envelope::tick(float decayTime, float sustainLevel, float rate)
+void Envelope::step(float decayTime, float sustainLevel, float rate)
 {
-    ++m_counter;
     switch (m_stage)
     {
     case Delay:
@@ -74,23 +73,9 @@ float Envelope::tick(float decayTime, float sustainLevel, float rate)
             m_value = next;
         }
         break;
-    case Release:
-        if (m_value <= kThreshold)
-        {
-            m_stage = End;
-        }
-        else
-        {
-            const float next = (m_multiplier + 1.0f) * m_value;
-            if (next == m_value)
-                m_stage = End;
-            m_value = next;
-        }
-        break;
-    default: // Sustain and End hold
+    default: // Sustain and End hold; Release steps inline
         break;
     }
-    return m_stage == Attack ? 1.0f - m_value : m_value;
 }
 
 float Envelope::releaseStart()

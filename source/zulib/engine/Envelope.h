@@ -23,8 +23,32 @@ public:
 
     // Arms the envelope at note-on.
     void start(int delaySamples, float attackTime);
-    // Advances one sample and returns the output 0..1.
-    float tick(float decayTime, float sustainLevel, float rate);
+    // Advances one sample and returns the output 0..1. Inline: a holding envelope costs a
+    // compare; the moving stages step out of line.
+    float tick(float decayTime, float sustainLevel, float rate)
+    {
+        ++m_counter;
+        if (m_stage == Release)
+        {
+            // Falls until the threshold, or until single precision makes no more progress.
+            if (m_value <= kThreshold)
+            {
+                m_stage = End;
+            }
+            else
+            {
+                const float next = (m_multiplier + 1.0f) * m_value;
+                if (next == m_value)
+                    m_stage = End;
+                m_value = next;
+            }
+        }
+        else if (m_stage != Sustain && m_stage != End)
+        {
+            step(decayTime, sustainLevel, rate);
+        }
+        return m_stage == Attack ? 1.0f - m_value : m_value;
+    }
     // Falls from the current output to the threshold in releaseTime seconds.
     void release(float releaseTime, float rate);
     // The same in 1/50 s, for voices cut by a new note in Solo mode.
@@ -36,6 +60,8 @@ public:
     float attackTime() const { return m_attackTime; }
 
 private:
+    // Delay, attack and decay.
+    void step(float decayTime, float sustainLevel, float rate);
     // The attack counts down from 1 and its output is 1 - value; a release starts from the output.
     float releaseStart();
     void finishAttack(float decayTime, float sustainLevel, float rate);

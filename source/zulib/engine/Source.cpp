@@ -102,72 +102,23 @@ void Source::startEnvelope(const Single& single, int note, int velocity, float r
     m_sustainLevel = tables::lookup(tables::sustainLevelTable, block.envSustain);
 }
 
-float Source::pressuredLevel(const SingleSource& block, float pressure) const
+float Source::pressureLevelCut(int storedLevelModPressure, float pressure)
 {
-    const int p = signedValue(block.levelModPressure);
+    const int p = signedValue(storedLevelModPressure);
     if (p == 0)
-        return m_peakLevel;
+        return 0.0f;
     const int depthIndex = std::abs(p) * 127 / 50;
     int pressureIndex = truncateToInt(pressure * 127.0f + 0.5f);
     if (p < 0)
         pressureIndex = 127 - pressureIndex;
-    return std::clamp(m_peakLevel - tables::lookup(tables::pressureCurve, pressureIndex) *
-                                        tables::lookup(tables::pressureCurve, depthIndex),
-                      0.0f, 1.0f);
+    return tables::lookup(tables::pressureCurve, pressureIndex) *
+           tables::lookup(tables::pressureCurve, depthIndex);
 }
 
-void Source::render(float& sampleOut, float& amplitudeOut, float pitchOffset, const SingleSource& block,
-                    const ControlValues& controls)
+void Source::updateIncrement(double pitch)
 {
-    const float envelope = m_envelope.tick(m_decayTime, m_sustainLevel, m_sampleRate);
-    if (m_envelope.stage() == Envelope::Delay)
-    {
-        amplitudeOut = 0;
-        return;
-    }
-
-    amplitudeOut = pressuredLevel(block, controls.pressure) * envelope;
-    if (m_samples == nullptr)
-        return; // an empty waveform plays silence and reads nothing
-
-    const uint32_t i0 = static_cast<uint32_t>(m_position);
-    uint32_t i1 = i0 + 1;
-    if (m_loop)
-    {
-        while (i1 >= m_length)
-            i1 -= m_length;
-    }
-    else if (i0 + 2 >= m_length)
-    {
-        i1 = m_length - 1;
-    }
-    const float s0 = m_samples[i0];
-    sampleOut += s0 + (m_samples[i1] - s0) * static_cast<float>(m_position - i0);
-
-    double pitch = (block.vibABend ? static_cast<double>(pitchOffset) : 0.0) + m_basePitch +
-                   static_cast<double>(controls.bendSemitones) +
-                   (block.pressureToFreq ? static_cast<double>(controls.pressureSemitones) : 0.0) +
-                   static_cast<double>(controls.fineTune);
-    while (pitch < m_minimumPitch)
-        pitch += 12.0;
-    if (pitch != m_cachedPitch)
-    {
-        m_cachedIncrement = std::exp2((pitch - 69.0) / 12.0) * 440.0 * m_rateFactor;
-        m_cachedPitch = pitch;
-    }
-
-    double next = m_position + m_cachedIncrement;
-    const double length = static_cast<double>(m_length);
-    if (m_loop)
-    {
-        while (next >= length)
-            next -= length;
-        m_position = next;
-    }
-    else
-    {
-        m_position = next + 1.0 >= length ? length - 1.0 : next;
-    }
+    m_cachedIncrement = std::exp2((pitch - 69.0) / 12.0) * 440.0 * m_rateFactor;
+    m_cachedPitch = pitch;
 }
 
 void Source::release(const SingleSource& block)

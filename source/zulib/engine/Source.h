@@ -25,8 +25,14 @@ public:
 
     // One sample: adds the raw oscillator sample to sampleOut and sets the amplitude (level after
     // pressure times envelope). During the delay the oscillator neither sounds nor advances.
+    // Inline: it runs for every source on every sample.
     void render(float& sampleOut, float& amplitudeOut, float pitchOffset, const SingleSource& block,
                 const ControlValues& controls);
+
+    // The level channel pressure takes off a source with this stored pressure-to-level setting:
+    // a positive setting cuts more as pressure rises, a negative one as it falls. The engine
+    // computes it once per sample for each of S1..S4.
+    static float pressureLevelCut(int storedLevelModPressure, float pressure);
 
     void release(const SingleSource& block);
     void fastRelease() { m_envelope.fastRelease(m_sampleRate); }
@@ -46,7 +52,7 @@ public:
 
 private:
     void startEnvelope(const Single& single, int note, int velocity, float rate);
-    float pressuredLevel(const SingleSource& block, float pressure) const;
+    void updateIncrement(double pitch);
 
     int m_sourceNumber = 0;
     int m_velocity = 0;
@@ -65,5 +71,57 @@ private:
     double m_cachedIncrement = -1; // wave samples per engine sample at the cached pitch
     double m_minimumPitch = -128;
 };
+
+inline void Source::render(float& sampleOut, float& amplitudeOut, float pitchOffset,
+                           const SingleSource& block, const ControlValues& controls)
+{
+    const float envelope = m_envelope.tick(m_decayTime, m_sustainLevel, m_sampleRate);
+    if (m_envelope.stage() == Envelope::Delay)
+    {
+        amplitudeOut = 0;
+        return;
+    }
+
+    const float level = m_peakLevel - controls.pressureLevelCut[m_sourceNumber];
+    amplitudeOut = (level < 0.0f ? 0.0f : (level > 1.0f ? 1.0f : level)) * envelope;
+    if (m_samples == nullptr)
+        return; // an empty waveform plays silence and reads nothing
+
+    const uint32_t i0 = static_cast<uint32_t>(m_position);
+    uint32_t i1 = i0 + 1;
+    if (m_loop)
+    {
+        while (i1 >= m_length)
+            i1 -= m_length;
+    }
+    else if (i0 + 2 >= m_length)
+    {
+        i1 = m_length - 1;
+    }
+    const float s0 = m_samples[i0];
+    sampleOut += s0 + (m_samples[i1] - s0) * static_cast<float>(m_position - i0);
+
+    double pitch = (block.vibABend ? static_cast<double>(pitchOffset) : 0.0) + m_basePitch +
+                   static_cast<double>(controls.bendSemitones) +
+                   (block.pressureToFreq ? static_cast<double>(controls.pressureSemitones) : 0.0) +
+                   static_cast<double>(controls.fineTune);
+    while (pitch < m_minimumPitch)
+        pitch += 12.0;
+    if (pitch != m_cachedPitch)
+        updateIncrement(pitch);
+
+    double next = m_position + m_cachedIncrement;
+    const double length = static_cast<double>(m_length);
+    if (m_loop)
+    {
+        while (next >= length)
+            next -= length;
+        m_position = next;
+    }
+    else
+    {
+        m_position = next + 1.0 >= length ? length - 1.0 : next;
+    }
+}
 
 } // namespace zulib

@@ -60,7 +60,7 @@ void Voice::setUpAutoBend(const Single& single)
     m_autoBendSemitones = depth;
 }
 
-float Voice::computePitchOffset(const Single& single, float vibratoSemitones) const
+inline float Voice::computePitchOffset(const Single& single, float vibratoSemitones) const
 {
     if (single.autoBendTime == 0)
         return vibratoSemitones;
@@ -79,21 +79,28 @@ void Voice::render(const Single& single, const ControlValues& controls, float& l
     m_pitchOffset = computePitchOffset(single, controls.vibratoSemitones);
     for (int s = 0; s < m_sourceCount; ++s)
     {
-        m_slotSample[s] = 0;
+        // Locals rather than the slot arrays, so the inlined source keeps them in registers.
+        float sample = 0;
+        float amplitude = 0;
         Source& source = m_sources[s];
-        source.render(m_slotSample[s], m_slotAmplitude[s], m_pitchOffset,
-                      single.sources[source.sourceNumber()], controls);
+        source.render(sample, amplitude, m_pitchOffset, single.sources[source.sourceNumber()], controls);
+        m_slotSample[s] = sample;
+        m_slotAmplitude[s] = amplitude;
     }
     // Ring modulation of the raw oscillators, before either envelope.
     for (int p = 0; p < m_amPairCount; ++p)
         m_slotSample[m_amPairs[p].modulatedSlot] *= m_slotSample[m_amPairs[p].modulatingSlot];
+    float sumLeft = left;
+    float sumRight = right;
     for (int s = 0; s < m_sourceCount; ++s)
     {
         const float v = controls.sourceGains[m_slotSourceNumber[s]] * m_slotSample[s] * m_slotMuteGain[s] *
                         m_slotAmplitude[s];
-        left += v;
-        right += v;
+        sumLeft += v;
+        sumRight += v;
     }
+    left = sumLeft;
+    right = sumRight;
     ++m_sampleCounter;
 }
 

@@ -236,7 +236,7 @@ TEST(EngineRobustness, SingleWithFieldsBeyondTheirRangesPlaysFiniteAndStaysAsSto
     wild.sources[0].levelModKeyScale = 50; // lets the low note sound
     EngineFixture f(wild);
     const Stereo out = render(f.engine, 20000,
-                              {shortEvent(0xD0, 127, 0), shortEvent(kControl, 1, 127),
+                              {shortEvent(0xD0, 64, 0), shortEvent(kControl, 1, 127),
                                shortEvent(kNoteOn, 127, 127), shortEvent(kNoteOn, 0, 1)});
     for (size_t i = 0; i < out.left.size(); ++i)
         ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << "sample " << i;

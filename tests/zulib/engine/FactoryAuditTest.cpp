@@ -76,7 +76,9 @@ std::string audit(Engine& engine, uint32_t index)
 
 TEST(FactoryAudit, EveryFactorySinglePlaysAudiblyBelowFullScaleAndEnds)
 {
-    testsupport::LogCapture quiet;
+    // Both engines log every single switch; the lines are dropped, by a sink that keeps nothing
+    // and so is safe to call from two threads.
+    const base::LogSinkBinding previous = base::setLogSink([](void*, const std::string&) {}, nullptr);
     constexpr int kThreads = 2;
     std::vector<std::string> reports(kThreads);
     std::vector<std::thread> workers;
@@ -95,5 +97,6 @@ TEST(FactoryAudit, EveryFactorySinglePlaysAudiblyBelowFullScaleAndEnds)
             });
     for (std::thread& worker : workers)
         worker.join();
+    base::setLogSink(previous.sink, previous.context);
     EXPECT_EQ(reports[0] + reports[1], "");
 }
