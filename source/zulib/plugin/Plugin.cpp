@@ -49,10 +49,11 @@ void Plugin::process(float** outputs, int32_t frames)
     {
         Lock engineLock(m_engineLock);
         orderBlockEvents(m_renderEvents, frames);
-        if (m_resampler == nullptr || m_resampler->isBypassed())
+        auto* resampler = dynamic_cast<Resampler*>(m_engine.rateConverter());
+        if (resampler == nullptr || resampler->isBypassed())
             m_engine.process(outputs, frames, m_renderEvents);
         else
-            m_resampler->process(outputs, frames, m_renderEvents);
+            resampler->process(outputs, frames, m_renderEvents);
     }
     m_renderEvents.clear();
 }
@@ -79,7 +80,6 @@ void Plugin::setSampleRate(float hostRate)
         { m_engine.process(outputs, frames, events); });
     if (!converter)
         return;
-    m_resampler = converter.get();
     m_engine.setHostSampleRate(hostRate);
     m_engine.setRateConverter(std::move(converter));
 }

@@ -26,8 +26,6 @@
 namespace zulib
 {
 
-class Resampler;
-
 class Plugin : public IEngineListener
 {
 public:
@@ -97,7 +95,6 @@ private:
     std::recursive_mutex m_eventLock;
     IPluginListener& m_listener;
     IEditor* m_editor = nullptr;
-    Resampler* m_resampler = nullptr; // owned by the engine
     // What the host last saw; read without the lock by getParameter, hence atomic.
     std::array<std::atomic<float>, kParameterCount> m_mirror;
 };
