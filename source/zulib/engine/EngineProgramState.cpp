@@ -290,7 +290,8 @@ bool Engine::loadState(const std::vector<uint8_t>& chunk)
                                                                                   << " bytes");
         return false;
     }
-    for (size_t id = 0; id < state.values.size(); ++id)
+    // Values beyond the 109 parameters are not used, so only those are checked.
+    for (size_t id = 0; id < std::min(state.values.size(), static_cast<size_t>(kParameterCount)); ++id)
     {
         if (!std::isfinite(state.values[id]))
         {
