@@ -1,14 +1,46 @@
 // How many voices the engine renders in real time. Each iteration renders one second at the
 // engine rate in host-sized blocks of 512 samples. Counters: ns_per_source_sample (cost of one
-// source for one sample) and realtime_factor (seconds of audio per second of CPU).
+// source for one sample), realtime_factor (seconds of audio per second of CPU) and allocations
+// (heap allocations made while rendering without events; must be 0).
 
 #include "LogCapture.h"
 #include "zulib/engine/Engine.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
+
+// Every allocation of the process is counted, so the benchmarks can show that rendering without
+// events allocates nothing.
+namespace
+{
+std::atomic<long> g_allocations{0};
+}
+
+// The replacements below pair malloc with free, which the compiler cannot see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 using namespace zulib;
 
@@ -112,8 +144,9 @@ struct BenchEngine
     float right[kBlock] = {};
 };
 
-void setCounters(benchmark::State& state, double sourceCount)
+void setCounters(benchmark::State& state, double sourceCount, long allocations)
 {
+    state.counters["allocations"] = static_cast<double>(allocations);
     const double seconds = static_cast<double>(state.iterations());
     state.counters["realtime_factor"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
     state.counters["ns_per_source_sample"] = benchmark::Counter(
@@ -130,9 +163,10 @@ void BM_EngineRender(benchmark::State& state)
     bench.renderSeconds(1, events); // attacks and auto-bends under way, voices held
     if (bench.engine.voiceCount() != static_cast<size_t>(voices))
         state.SkipWithError("voices did not start");
+    const long before = g_allocations.load();
     for (auto _ : state)
         bench.renderSeconds(1);
-    setCounters(state, voices * 4.0);
+    setCounters(state, voices * 4.0, g_allocations.load() - before);
 }
 BENCHMARK(BM_EngineRender)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 
@@ -154,11 +188,13 @@ void BM_EngineReleasingVoices(benchmark::State& state)
     for (int v = 0; v < 60; ++v)
         events.push_back(event(0x80, static_cast<uint8_t>(36 + v), 0));
     bench.renderSeconds(1, events);
+    const long before = g_allocations.load();
     for (auto _ : state)
         bench.renderSeconds(1);
+    const long allocations = g_allocations.load() - before;
     if (bench.engine.voiceCount() != 64)
         state.SkipWithError("releasing voices ended early");
-    setCounters(state, 64 * 4.0);
+    setCounters(state, 64 * 4.0, allocations);
 }
 BENCHMARK(BM_EngineReleasingVoices)->Unit(benchmark::kMillisecond);
 

@@ -41,6 +41,7 @@ public:
     int sourceNumber() const { return m_sourceNumber; }
     double basePitch() const { return m_basePitch; }
     double position() const { return m_position; }
+    const float* samples() const { return m_samples; }
     uint32_t length() const { return m_length; }
     bool loops() const { return m_loop; }
     double cachedPitch() const { return m_cachedPitch; }

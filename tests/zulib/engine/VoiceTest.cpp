@@ -256,26 +256,48 @@ TEST(VoicePitch, AutoBendStartsAtItsDepthAndGlidesHomeInItsTime)
     }
 }
 
-TEST(VoicePitch, SquareVibratoRaisesThePitchForHalfOfEachCycle)
+TEST(VoicePitch, SquareVibratoMovesThePitchByItsDepthForHalfOfEachCycle)
 {
-    Single single = testSingle();
-    single.vibratoDepth = 80; // +30: 3 semitones
-    single.lfoShape = 2;
-    single.lfoSpeed = 10;
-    EngineFixture f(single);
-    f.engine.noteOn(60, 100);
-    std::set<double> pitches;
-    int raised = 0;
-    const int samples = static_cast<int>(tables::lfoPeriodTable[10] * kRate) * 4;
-    for (int i = 0; i < samples; ++i)
+    struct Case
     {
-        render(f.engine, 1);
-        const double pitch = f.engine.voice(0).source(0).cachedPitch();
-        pitches.insert(pitch);
-        raised += pitch > 60.0;
+        const char* name;
+        int vibratoDepth, pressureToVibrato;
+        std::vector<MidiEvent> events;
+        double low, high;
+    };
+    const Case cases[] = {
+        {"depth +30 is 3 semitones", 80, 50, {}, 60.0, 63.0},
+        {"depth -25 is 2 semitones inverted", 25, 50, {}, 58.0, 60.0},
+        {"full wheel in depth mode adds a semitone", 50, 50, {shortEvent(kControl, 1, 127)}, 60.0, 61.0},
+        {"full pressure deepens -2 by 12 and stops at -12", 25, 100, {shortEvent(0xD0, 127, 0)}, 48.0, 60.0},
+        {"negative pressure depth never turns +2 over", 75, 0, {shortEvent(0xD0, 127, 0)}, 60.0, 60.0},
+    };
+    for (const Case& c : cases)
+    {
+        Single single = testSingle();
+        single.vibratoDepth = static_cast<uint8_t>(c.vibratoDepth);
+        single.pressureToVibrato = static_cast<uint8_t>(c.pressureToVibrato);
+        single.lfoShape = 2;
+        single.lfoSpeed = 10;
+        EngineFixture f(single);
+        render(f.engine, 1, c.events);
+        f.engine.noteOn(60, 100);
+        std::set<double> pitches;
+        int high = 0;
+        const int samples = static_cast<int>(tables::lfoPeriodTable[10] * kRate) * 4;
+        for (int i = 0; i < samples; ++i)
+        {
+            render(f.engine, 1);
+            const double pitch = f.engine.voice(0).source(0).cachedPitch();
+            pitches.insert(pitch);
+            high += pitch == c.high;
+        }
+        EXPECT_EQ(pitches, (std::set<double>{c.low, c.high})) << c.name;
+        if (c.low != c.high)
+        {
+            EXPECT_NEAR(static_cast<double>(high) / samples, 0.5, 0.02) << c.name;
+        }
     }
-    EXPECT_EQ(pitches, (std::set<double>{60.0, 63.0}));
-    EXPECT_NEAR(static_cast<double>(raised) / samples, 0.5, 0.02);
 }
 
 TEST(VoicePitch, BendFineTuneAndPressureMoveThePitch)
