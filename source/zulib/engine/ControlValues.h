@@ -24,6 +24,9 @@ struct ControlValues
     float vibratoSemitones = 0;
     float bendSemitones = 0;
     float pressureSemitones = 0;
+    // Counts every change of bendSemitones, pressureSemitones or fineTune, so a source can tell
+    // in one compare that the engine-wide part of its pitch is unchanged.
+    uint32_t pitchControlsVersion = 0;
     // Level taken off each source S1..S4 by channel pressure this sample, 0..1.
     float pressureLevelCut[4] = {0, 0, 0, 0};
 

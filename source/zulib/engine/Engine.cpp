@@ -193,8 +193,13 @@ void Engine::updateModulation(const Single& single, float rate)
     depth = std::clamp(depth, -12.0f, 12.0f);
     c.vibratoSemitones = depth * c.lfoValue;
 
-    c.bendSemitones = static_cast<float>(c.bendRange) * c.pitchBend;
-    c.pressureSemitones = tables::signedDepth(signedValue(single.pressureToFreq)) * c.pressure;
+    const float bend = static_cast<float>(c.bendRange) * c.pitchBend;
+    const float pressureSemitones = tables::signedDepth(signedValue(single.pressureToFreq)) * c.pressure;
+    if (bend != c.bendSemitones || pressureSemitones != c.pressureSemitones || c.fineTune != m_lastFineTune)
+        ++c.pitchControlsVersion;
+    c.bendSemitones = bend;
+    c.pressureSemitones = pressureSemitones;
+    m_lastFineTune = c.fineTune;
     for (int s = 0; s < 4; ++s)
         c.pressureLevelCut[s] = Source::pressureLevelCut(single.sources[s].levelModPressure, c.pressure);
 }
@@ -226,6 +231,7 @@ void Engine::process(float* const* outputs, int sampleCount, const std::vector<M
     float* outRight = outputs[1];
     const size_t eventCount = events.size();
     size_t e = 0;
+    const float rate = engineRate(); // events do not change it
 
     for (int j = 0; j < sampleCount; ++j)
     {
@@ -241,7 +247,6 @@ void Engine::process(float* const* outputs, int sampleCount, const std::vector<M
             handleEvent(events[e++]);
 
         const Single* single = currentSingleOrNull();
-        const float rate = engineRate();
         if (single == nullptr || !(rate > 0))
         {
             outLeft[j] = 0;

@@ -135,6 +135,7 @@ private:
     RandomSource m_random;
     Lfo m_lfo;
     ControlValues m_controls;
+    float m_lastFineTune = 0; // fine tune when the pitch controls were last compared
     ParameterStore m_parameters;
     std::vector<std::unique_ptr<Voice>> m_voices; // in note-on order
     bool m_sustainedNotes[128] = {};              // note-offs deferred by the sustain pedal

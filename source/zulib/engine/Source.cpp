@@ -65,6 +65,7 @@ void Source::start(const Single& single, int sourceNumber, int note, int velocit
     m_rateFactor = playable ? static_cast<double>((waveform.sampleRate / zone.rootFrequency) / rate) : 0.0;
     m_cachedPitch = -1;
     m_cachedIncrement = -1;
+    m_lastPitchSwitches = 0xFF;
 
     startEnvelope(single, note, velocity, rate);
 }

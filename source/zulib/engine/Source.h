@@ -71,6 +71,10 @@ private:
     double m_cachedPitch = -1;
     double m_cachedIncrement = -1; // wave samples per engine sample at the cached pitch
     double m_minimumPitch = -128;
+    // The inputs of the last pitch computation; the first sample always computes.
+    float m_lastPitchOffset = 0;
+    uint32_t m_lastPitchControlsVersion = 0;
+    uint8_t m_lastPitchSwitches = 0xFF;
 };
 
 inline void Source::render(float& sampleOut, float& amplitudeOut, float pitchOffset,
@@ -102,14 +106,23 @@ inline void Source::render(float& sampleOut, float& amplitudeOut, float pitchOff
     const float s0 = m_samples[i0];
     sampleOut += s0 + (m_samples[i1] - s0) * static_cast<float>(m_position - i0);
 
-    double pitch = (block.vibABend ? static_cast<double>(pitchOffset) : 0.0) + m_basePitch +
-                   static_cast<double>(controls.bendSemitones) +
-                   (block.pressureToFreq ? static_cast<double>(controls.pressureSemitones) : 0.0) +
-                   static_cast<double>(controls.fineTune);
-    while (pitch < m_minimumPitch)
-        pitch += 12.0;
-    if (pitch != m_cachedPitch)
-        updateIncrement(pitch);
+    // The pitch is a pure function of these inputs; while none moves it is the cached one.
+    const uint8_t switches = static_cast<uint8_t>((block.vibABend ? 1 : 0) | (block.pressureToFreq ? 2 : 0));
+    if (pitchOffset != m_lastPitchOffset || controls.pitchControlsVersion != m_lastPitchControlsVersion ||
+        switches != m_lastPitchSwitches)
+    {
+        m_lastPitchOffset = pitchOffset;
+        m_lastPitchControlsVersion = controls.pitchControlsVersion;
+        m_lastPitchSwitches = switches;
+        double pitch = (block.vibABend ? static_cast<double>(pitchOffset) : 0.0) + m_basePitch +
+                       static_cast<double>(controls.bendSemitones) +
+                       (block.pressureToFreq ? static_cast<double>(controls.pressureSemitones) : 0.0) +
+                       static_cast<double>(controls.fineTune);
+        while (pitch < m_minimumPitch)
+            pitch += 12.0;
+        if (pitch != m_cachedPitch)
+            updateIncrement(pitch);
+    }
 
     double next = m_position + m_cachedIncrement;
     const double length = static_cast<double>(m_length);
