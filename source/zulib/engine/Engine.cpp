@@ -210,9 +210,7 @@ void Engine::renderVoices(const Single& single, float& left, float& right)
     size_t kept = 0;
     for (size_t i = 0; i < m_voices.size(); ++i)
     {
-        Voice& voice = *m_voices[i];
-        voice.render(single, m_controls, left, right);
-        if (voice.allSourcesEnded())
+        if (m_voices[i]->render(single, m_controls, left, right))
         {
             m_voices[i].reset();
             continue;

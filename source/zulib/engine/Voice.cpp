@@ -74,9 +74,10 @@ inline float Voice::computePitchOffset(const Single& single, float vibratoSemito
     return fade * vibratoSemitones + bend;
 }
 
-void Voice::render(const Single& single, const ControlValues& controls, float& left, float& right)
+bool Voice::render(const Single& single, const ControlValues& controls, float& left, float& right)
 {
     m_pitchOffset = computePitchOffset(single, controls.vibratoSemitones);
+    bool ended = true;
     for (int s = 0; s < m_sourceCount; ++s)
     {
         // Locals rather than the slot arrays, so the inlined source keeps them in registers.
@@ -86,6 +87,7 @@ void Voice::render(const Single& single, const ControlValues& controls, float& l
         source.render(sample, amplitude, m_pitchOffset, single.sources[source.sourceNumber()], controls);
         m_slotSample[s] = sample;
         m_slotAmplitude[s] = amplitude;
+        ended = ended && source.ended();
     }
     // Ring modulation of the raw oscillators, before either envelope.
     for (int p = 0; p < m_amPairCount; ++p)
@@ -102,6 +104,7 @@ void Voice::render(const Single& single, const ControlValues& controls, float& l
     left = sumLeft;
     right = sumRight;
     ++m_sampleCounter;
+    return ended;
 }
 
 void Voice::release(const Single& single)

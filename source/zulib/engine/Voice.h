@@ -24,8 +24,9 @@ public:
     Voice(const Single& single, const Waveforms& waveforms, RandomSource& random, uint8_t note,
           uint8_t velocity, float rate);
 
-    // Adds one sample of the voice to both accumulators.
-    void render(const Single& single, const ControlValues& controls, float& left, float& right);
+    // Adds one sample of the voice to both accumulators; true when afterwards every source's
+    // envelope has ended (the voice is then done).
+    bool render(const Single& single, const ControlValues& controls, float& left, float& right);
     // Normal release of every source, with each source's release time in the single now.
     void release(const Single& single);
     // Release of every source over 1/50 s.
