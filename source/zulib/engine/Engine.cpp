@@ -28,10 +28,13 @@ class DenormalGuard
 {
 public:
 #ifdef ORVO_HAS_MXCSR
+    static constexpr unsigned int kFlushToZero = 0x8000;
+    static constexpr unsigned int kDenormalsAreZero = 0x0040;
+
     DenormalGuard() : m_saved(_mm_getcsr())
     {
-        _mm_setcsr(m_saved | 0x8040);
-    } // FTZ | DAZ
+        _mm_setcsr(m_saved | kFlushToZero | kDenormalsAreZero);
+    }
     ~DenormalGuard()
     {
         _mm_setcsr(m_saved);

@@ -262,3 +262,15 @@ TEST(EngineRobustness, EmptyWaveformPlaysSilenceWithoutReadingMemory)
     EXPECT_EQ(source.length(), 0u);
     EXPECT_TRUE(std::isfinite(source.cachedIncrement()));
 }
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+
+TEST(EngineRobustness, RenderLeavesTheCallersFloatingPointModeAsItWas)
+{
+    EngineFixture f;
+    const unsigned int before = _mm_getcsr();
+    render(f.engine, 600, {shortEvent(kNoteOn, 60, 100)});
+    EXPECT_EQ(_mm_getcsr(), before);
+}
+#endif
