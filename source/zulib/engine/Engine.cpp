@@ -207,13 +207,14 @@ void Engine::updateModulation(const Single& single, float rate)
         c.pressureLevelCut[s] = Source::pressureLevelCut(single.sources[s].levelModPressure, c.pressure);
 }
 
-void Engine::renderVoices(const Single& single, float& left, float& right)
+void Engine::renderVoices(const Single& single, const float* vibrato, float* left, float* right, int count)
 {
-    // Finished voices are dropped in place, keeping the others in order.
+    // Finished voices are dropped in place, keeping the others in order. Voices add into the
+    // accumulators one after the other, so every sample sums them in list order.
     size_t kept = 0;
     for (size_t i = 0; i < m_voices.size(); ++i)
     {
-        if (m_voices[i]->render(single, m_controls, left, right))
+        if (m_voices[i]->render(single, m_controls, vibrato, left, right, count))
         {
             m_voices[i].reset();
             continue;
@@ -234,7 +235,8 @@ void Engine::process(float* const* outputs, int sampleCount, const std::vector<M
     size_t e = 0;
     const float rate = engineRate(); // events do not change it
 
-    for (int j = 0; j < sampleCount; ++j)
+    int j = 0;
+    while (j < sampleCount)
     {
         m_parameters.advance();
         if (m_parameters.changedCount() > 0)
@@ -243,8 +245,8 @@ void Engine::process(float* const* outputs, int sampleCount, const std::vector<M
         // Events are taken in list order, each once the render has reached its offset; an event
         // stamped out of order waits for the one before it instead of being lost, and whatever
         // is left is dispatched at the last sample, so no note-off goes missing.
-        const bool lastSample = j == sampleCount - 1;
-        while (e < eventCount && (events[e].sampleOffset <= j || lastSample))
+        const int lastSample = sampleCount - 1;
+        while (e < eventCount && (events[e].sampleOffset <= j || j == lastSample))
             handleEvent(events[e++]);
 
         const Single* single = currentSingleOrNull();
@@ -252,17 +254,40 @@ void Engine::process(float* const* outputs, int sampleCount, const std::vector<M
         {
             outLeft[j] = 0;
             outRight[j] = 0;
+            ++j;
             continue;
         }
-        updateModulation(*single, rate);
 
-        float left = 0;
-        float right = 0;
-        renderVoices(*single, left, right);
+        // Until the next event or moving parameter nothing but the LFO changes from sample to
+        // sample, so the samples up to there render as one run: the same computation per sample,
+        // with each voice working through the run at once.
+        int run = 1;
+        if (m_parameters.pendingCount() == 0)
+        {
+            const int next = e < eventCount
+                                 ? std::max(j + 1, std::min<int>(events[e].sampleOffset, lastSample))
+                                 : sampleCount;
+            run = std::min(next - j, Voice::kMaxRun);
+        }
+        for (int n = 0; n < run; ++n)
+        {
+            if (n > 0)
+                m_parameters.advance(); // nothing is pending: only forgets the previous sample's ids
+            updateModulation(*single, rate);
+            m_runVibrato[n] = m_controls.vibratoSemitones;
+        }
+
+        std::fill_n(m_runLeft, run, 0.0f);
+        std::fill_n(m_runRight, run, 0.0f);
+        renderVoices(*single, m_runVibrato, m_runLeft, m_runRight, run);
 
         const float gain = tables::lookup(tables::volumeTable, single->volume);
-        outLeft[j] = left * m_controls.panLeft * gain * m_controls.channelVolume;
-        outRight[j] = right * gain * m_controls.panRight * m_controls.channelVolume;
+        for (int n = 0; n < run; ++n)
+        {
+            outLeft[j + n] = m_runLeft[n] * m_controls.panLeft * gain * m_controls.channelVolume;
+            outRight[j + n] = m_runRight[n] * gain * m_controls.panRight * m_controls.channelVolume;
+        }
+        j += run;
     }
 
     // A block without samples still takes its events, so none is lost.

@@ -136,6 +136,10 @@ private:
     Lfo m_lfo;
     ControlValues m_controls;
     float m_lastFineTune = 0; // fine tune when the pitch controls were last compared
+    // One run of samples: the vibrato of each sample and the voices' sums before output scaling.
+    float m_runVibrato[Voice::kMaxRun] = {};
+    float m_runLeft[Voice::kMaxRun] = {};
+    float m_runRight[Voice::kMaxRun] = {};
     ParameterStore m_parameters;
     std::vector<std::unique_ptr<Voice>> m_voices; // in note-on order
     bool m_sustainedNotes[128] = {};              // note-offs deferred by the sustain pedal
@@ -154,7 +158,7 @@ private:
     // --- Render loop pieces ----------------------------------------------------------------
     void applyChangedParameters();
     void updateModulation(const Single& single, float rate);
-    void renderVoices(const Single& single, float& left, float& right);
+    void renderVoices(const Single& single, const float* vibrato, float* left, float* right, int count);
     void handleControlChange(uint8_t controller, uint8_t value);
     void handleProgramChange(uint8_t program);
 };

@@ -29,6 +29,12 @@ public:
     void render(float& sampleOut, float& amplitudeOut, float pitchOffset, const SingleSource& block,
                 const ControlValues& controls);
 
+    // Renders count samples (at most kMaxRun) with one pitch offset per sample into the two
+    // arrays, exactly as count single-sample renders would. Returns the index of the first
+    // sample after which the envelope had ended, or -1.
+    int render(const float* pitchOffsets, const SingleSource& block, const ControlValues& controls,
+               float* __restrict samplesOut, float* __restrict amplitudesOut, int count);
+
     // The level channel pressure takes off a source with this stored pressure-to-level setting:
     // a positive setting cuts more as pressure rises, a negative one as it falls. The engine
     // computes it once per sample for each of S1..S4.
@@ -80,62 +86,100 @@ private:
 inline void Source::render(float& sampleOut, float& amplitudeOut, float pitchOffset,
                            const SingleSource& block, const ControlValues& controls)
 {
-    const float envelope = m_envelope.tick(m_decayTime, m_sustainLevel, m_sampleRate);
-    if (m_envelope.stage() == Envelope::Delay)
-    {
-        amplitudeOut = 0;
-        return;
-    }
+    float sample = 0;
+    render(&pitchOffset, block, controls, &sample, &amplitudeOut, 1);
+    sampleOut += sample;
+}
 
-    const float level = m_peakLevel - controls.pressureLevelCut[m_sourceNumber];
-    amplitudeOut = (level < 0.0f ? 0.0f : (level > 1.0f ? 1.0f : level)) * envelope;
-    if (m_samples == nullptr)
-        return; // an empty waveform plays silence and reads nothing
+inline int Source::render(const float* pitchOffsets, const SingleSource& block, const ControlValues& controls,
+                          float* __restrict samplesOut, float* __restrict amplitudesOut, int count)
+{
+    // Nothing the loop reads from the single or the controls changes during a run, and the
+    // oscillator state lives in locals until the end, so each sample costs little more than its
+    // arithmetic.
+    const float levelCut = controls.pressureLevelCut[m_sourceNumber];
+    const bool vibratoOn = block.vibABend;
+    const bool pressureOn = block.pressureToFreq;
+    const uint8_t switches = static_cast<uint8_t>((vibratoOn ? 1 : 0) | (pressureOn ? 2 : 0));
+    const float* const samples = m_samples;
+    const uint32_t length = m_length;
+    const double lengthAsDouble = static_cast<double>(length);
+    const bool loop = m_loop;
+    double position = m_position;
+    double increment = m_cachedIncrement;
+    int endedAt = -1;
 
-    const uint32_t i0 = static_cast<uint32_t>(m_position);
-    uint32_t i1 = i0 + 1;
-    if (m_loop)
+    for (int n = 0; n < count; ++n)
     {
-        while (i1 >= m_length)
-            i1 -= m_length;
-    }
-    else if (i0 + 2 >= m_length)
-    {
-        i1 = m_length - 1;
-    }
-    const float s0 = m_samples[i0];
-    sampleOut += s0 + (m_samples[i1] - s0) * static_cast<float>(m_position - i0);
+        const float envelope = m_envelope.tick(m_decayTime, m_sustainLevel, m_sampleRate);
+        const int stage = m_envelope.stage();
+        if (stage == Envelope::Delay)
+        {
+            // The oscillator neither sounds nor advances during the delay.
+            samplesOut[n] = 0;
+            amplitudesOut[n] = 0;
+            continue;
+        }
+        if (endedAt < 0 && stage == Envelope::End)
+            endedAt = n;
 
-    // The pitch is a pure function of these inputs; while none moves it is the cached one.
-    const uint8_t switches = static_cast<uint8_t>((block.vibABend ? 1 : 0) | (block.pressureToFreq ? 2 : 0));
-    if (pitchOffset != m_lastPitchOffset || controls.pitchControlsVersion != m_lastPitchControlsVersion ||
-        switches != m_lastPitchSwitches)
-    {
-        m_lastPitchOffset = pitchOffset;
-        m_lastPitchControlsVersion = controls.pitchControlsVersion;
-        m_lastPitchSwitches = switches;
-        double pitch = (block.vibABend ? static_cast<double>(pitchOffset) : 0.0) + m_basePitch +
-                       static_cast<double>(controls.bendSemitones) +
-                       (block.pressureToFreq ? static_cast<double>(controls.pressureSemitones) : 0.0) +
-                       static_cast<double>(controls.fineTune);
-        while (pitch < m_minimumPitch)
-            pitch += 12.0;
-        if (pitch != m_cachedPitch)
-            updateIncrement(pitch);
-    }
+        const float level = m_peakLevel - levelCut;
+        amplitudesOut[n] = (level < 0.0f ? 0.0f : (level > 1.0f ? 1.0f : level)) * envelope;
+        if (samples == nullptr)
+        {
+            samplesOut[n] = 0; // an empty waveform plays silence and reads nothing
+            continue;
+        }
 
-    double next = m_position + m_cachedIncrement;
-    const double length = static_cast<double>(m_length);
-    if (m_loop)
-    {
-        while (next >= length)
-            next -= length;
-        m_position = next;
+        const uint32_t i0 = static_cast<uint32_t>(position);
+        uint32_t i1 = i0 + 1;
+        if (loop)
+        {
+            while (i1 >= length)
+                i1 -= length;
+        }
+        else if (i0 + 2 >= length)
+        {
+            i1 = length - 1;
+        }
+        const float s0 = samples[i0];
+        samplesOut[n] = 0.0f + (s0 + (samples[i1] - s0) * static_cast<float>(position - i0));
+
+        // The pitch is a pure function of these inputs; while none moves it is the cached one.
+        const float pitchOffset = pitchOffsets[n];
+        if (pitchOffset != m_lastPitchOffset || controls.pitchControlsVersion != m_lastPitchControlsVersion ||
+            switches != m_lastPitchSwitches)
+        {
+            m_lastPitchOffset = pitchOffset;
+            m_lastPitchControlsVersion = controls.pitchControlsVersion;
+            m_lastPitchSwitches = switches;
+            double pitch = (vibratoOn ? static_cast<double>(pitchOffset) : 0.0) + m_basePitch +
+                           static_cast<double>(controls.bendSemitones) +
+                           (pressureOn ? static_cast<double>(controls.pressureSemitones) : 0.0) +
+                           static_cast<double>(controls.fineTune);
+            while (pitch < m_minimumPitch)
+                pitch += 12.0;
+            if (pitch != m_cachedPitch)
+            {
+                updateIncrement(pitch);
+                increment = m_cachedIncrement;
+            }
+        }
+
+        const double next = position + increment;
+        if (loop)
+        {
+            position = next;
+            while (position >= lengthAsDouble)
+                position -= lengthAsDouble;
+        }
+        else
+        {
+            position = next + 1.0 >= lengthAsDouble ? lengthAsDouble - 1.0 : next;
+        }
     }
-    else
-    {
-        m_position = next + 1.0 >= length ? length - 1.0 : next;
-    }
+    m_position = position;
+    return endedAt;
 }
 
 } // namespace zulib

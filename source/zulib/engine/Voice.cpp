@@ -60,13 +60,14 @@ void Voice::setUpAutoBend(const Single& single)
     m_autoBendSemitones = depth;
 }
 
-inline float Voice::computePitchOffset(const Single& single, float vibratoSemitones) const
+inline float Voice::computePitchOffset(const Single& single, float vibratoSemitones,
+                                       uint32_t sampleCounter) const
 {
     if (single.autoBendTime == 0)
         return vibratoSemitones;
     // The note glides from the bend depth to its pitch in 1/128-semitone steps, then vibrato
     // fades in over the next two bend times.
-    const float t = static_cast<float>(m_sampleCounter) * m_inverseRate * m_inverseAutoBendSeconds;
+    const float t = static_cast<float>(sampleCounter) * m_inverseRate * m_inverseAutoBendSeconds;
     const float bend = static_cast<float>(static_cast<int>(std::clamp(1.0f - t, 0.0f, 1.0f) *
                                                            m_autoBendSemitones * 128.0f)) /
                        128.0f;
@@ -74,36 +75,53 @@ inline float Voice::computePitchOffset(const Single& single, float vibratoSemito
     return fade * vibratoSemitones + bend;
 }
 
-bool Voice::render(const Single& single, const ControlValues& controls, float& left, float& right)
+bool Voice::render(const Single& single, const ControlValues& controls, const float* vibratoSemitones,
+                   float* __restrict left, float* __restrict right, int count)
 {
-    m_pitchOffset = computePitchOffset(single, controls.vibratoSemitones);
+    if (count <= 0)
+        return false;
+    float offsets[kMaxRun];
+    for (int n = 0; n < count; ++n)
+        offsets[n] =
+            computePitchOffset(single, vibratoSemitones[n], m_sampleCounter + static_cast<uint32_t>(n));
+    m_pitchOffset = offsets[count - 1];
+
+    // Each source renders the whole run on its own, which keeps its state close at hand; the
+    // voice ends after the sample in which its last source ended.
+    float samples[kMaxSources][kMaxRun];
+    float amplitudes[kMaxSources][kMaxRun];
     bool ended = true;
+    int endedAt = 0;
     for (int s = 0; s < m_sourceCount; ++s)
     {
-        // Locals rather than the slot arrays, so the inlined source keeps them in registers.
-        float sample = 0;
-        float amplitude = 0;
         Source& source = m_sources[s];
-        source.render(sample, amplitude, m_pitchOffset, single.sources[source.sourceNumber()], controls);
-        m_slotSample[s] = sample;
-        m_slotAmplitude[s] = amplitude;
-        ended = ended && source.ended();
+        const int sourceEnd = source.render(offsets, single.sources[source.sourceNumber()], controls,
+                                            samples[s], amplitudes[s], count);
+        if (sourceEnd < 0)
+            ended = false;
+        else
+            endedAt = std::max(endedAt, sourceEnd);
     }
-    // Ring modulation of the raw oscillators, before either envelope.
-    for (int p = 0; p < m_amPairCount; ++p)
-        m_slotSample[m_amPairs[p].modulatedSlot] *= m_slotSample[m_amPairs[p].modulatingSlot];
-    float sumLeft = left;
-    float sumRight = right;
-    for (int s = 0; s < m_sourceCount; ++s)
+    const int mixed = ended ? endedAt + 1 : count;
+
+    for (int n = 0; n < mixed; ++n)
     {
-        const float v = controls.sourceGains[m_slotSourceNumber[s]] * m_slotSample[s] * m_slotMuteGain[s] *
-                        m_slotAmplitude[s];
-        sumLeft += v;
-        sumRight += v;
+        // Ring modulation of the raw oscillators, before either envelope.
+        for (int p = 0; p < m_amPairCount; ++p)
+            samples[m_amPairs[p].modulatedSlot][n] *= samples[m_amPairs[p].modulatingSlot][n];
+        float sumLeft = left[n];
+        float sumRight = right[n];
+        for (int s = 0; s < m_sourceCount; ++s)
+        {
+            const float v = controls.sourceGains[m_slotSourceNumber[s]] * samples[s][n] * m_slotMuteGain[s] *
+                            amplitudes[s][n];
+            sumLeft += v;
+            sumRight += v;
+        }
+        left[n] = sumLeft;
+        right[n] = sumRight;
     }
-    left = sumLeft;
-    right = sumRight;
-    ++m_sampleCounter;
+    m_sampleCounter += static_cast<uint32_t>(mixed);
     return ended;
 }
 

@@ -24,9 +24,15 @@ public:
     Voice(const Single& single, const Waveforms& waveforms, RandomSource& random, uint8_t note,
           uint8_t velocity, float rate);
 
-    // Adds one sample of the voice to both accumulators; true when afterwards every source's
-    // envelope has ended (the voice is then done).
-    bool render(const Single& single, const ControlValues& controls, float& left, float& right);
+    // The longest run of samples rendered in one call.
+    static constexpr int kMaxRun = 64;
+
+    // Adds count samples (at most kMaxRun) of the voice to the two accumulator arrays, with the
+    // engine's vibrato of each sample; every other control is constant over the run. Each sample
+    // is computed and summed exactly as a call per sample would. Returns true when every
+    // source's envelope has ended; the voice then contributed up to that sample only and is done.
+    bool render(const Single& single, const ControlValues& controls, const float* vibratoSemitones,
+                float* __restrict left, float* __restrict right, int count);
     // Normal release of every source, with each source's release time in the single now.
     void release(const Single& single);
     // Release of every source over 1/50 s.
@@ -53,7 +59,7 @@ private:
     };
 
     void setUpAutoBend(const Single& single);
-    float computePitchOffset(const Single& single, float vibratoSemitones) const;
+    float computePitchOffset(const Single& single, float vibratoSemitones, uint32_t sampleCounter) const;
 
     uint8_t m_note = 0;
     uint8_t m_velocity = 0;
@@ -62,8 +68,6 @@ private:
     int m_sourceCount = 0;
     std::array<AmPair, 2> m_amPairs{};
     int m_amPairCount = 0;
-    std::array<float, kMaxSources> m_slotSample{};
-    std::array<float, kMaxSources> m_slotAmplitude{};
     std::array<float, kMaxSources> m_slotMuteGain{};
     std::array<int, kMaxSources> m_slotSourceNumber{};
     uint32_t m_sampleCounter = 0;

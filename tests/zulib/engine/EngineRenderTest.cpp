@@ -274,3 +274,66 @@ TEST(EngineRobustness, RenderLeavesTheCallersFloatingPointModeAsItWas)
     EXPECT_EQ(_mm_getcsr(), before);
 }
 #endif
+
+TEST(EngineRuns, RenderingInRunsMatchesRenderingSampleBySample)
+{
+    // Between events the engine renders runs of samples; an ignored controller on every sample
+    // forces runs of one. Both must give the same output, bit for bit, through starts, AM,
+    // auto-bend, vibrato, pressure and voices ending mid-run.
+    Single single = testSingle();
+    single.polyMode = 1;
+    single.source2or4 = 1;
+    single.ampModS1S2 = 1;
+    single.vibratoDepth = 70;
+    single.lfoSpeed = 100; // a new LFO value every 848 samples
+    single.lfoShape = 0;
+    single.autoBendDepth = 70;
+    single.autoBendTime = 5; // glide over 1048 samples, vibrato fades in over the next 2096
+    for (bool& mute : single.mute)
+        mute = false;
+    const uint8_t waves[4] = {13, 40, 234, 204};
+    for (int s = 0; s < 4; ++s)
+    {
+        single.sources[s].wave = waves[s];
+        single.sources[s].envDelay = 3 * s;
+        single.sources[s].envAttack = 5 + s;
+        single.sources[s].envDecay = 20;
+        single.sources[s].envSustain = 70;
+        single.sources[s].envRelease = s;
+        single.sources[s].levelModPressure = 70;
+    }
+    std::vector<float> results[2];
+    for (int forced = 0; forced < 2; ++forced)
+    {
+        EngineFixture f(single);
+        f.engine.seedRandom(5);
+        render(f.engine, 5000);
+        std::vector<MidiEvent> events = {
+            shortEvent(kNoteOn, 60, 100, 3),   shortEvent(0xD0, 90, 0, 40),
+            shortEvent(kNoteOn, 67, 70, 41),   shortEvent(kNoteOff, 60, 0, 300),
+            shortEvent(kNoteOn, 72, 127, 301), shortEvent(0xE0, 0, 90, 700),
+            shortEvent(kNoteOff, 67, 0, 900),  shortEvent(kNoteOff, 72, 0, 1500)};
+        if (forced == 1)
+        {
+            std::vector<MidiEvent> everySample;
+            size_t next = 0;
+            for (int j = 0; j < 4000; ++j)
+            {
+                while (next < events.size() && events[next].sampleOffset == j)
+                    everySample.push_back(events[next++]);
+                everySample.push_back(shortEvent(kControl, 3, 0, j));
+            }
+            events = everySample;
+        }
+        Stereo out;
+        out.left.resize(4000);
+        out.right.resize(4000);
+        float* outputs[2] = {out.left.data(), out.right.data()};
+        f.engine.process(outputs, 4000, events);
+        EXPECT_GT(peak(out.left), 0.01);
+        EXPECT_EQ(f.engine.voiceCount(), 0u) << "every voice has ended";
+        results[forced] = out.left;
+        results[forced].insert(results[forced].end(), out.right.begin(), out.right.end());
+    }
+    EXPECT_TRUE(results[0] == results[1]);
+}
