@@ -1,8 +1,8 @@
 #pragma once
 // One sounding note of the current single: up to four sources in slots, the amplitude-modulation
 // pairs between them and the per-voice auto-bend. Built at note-on (which is where a voice
-// allocates), rendered once per sample, released by note-off; the engine drops it once every
-// source's envelope has ended.
+// allocates), rendered sample by sample in runs between events, released by note-off; the engine
+// drops it once every source's envelope has ended.
 
 #include "zulib/engine/ControlValues.h"
 #include "zulib/engine/RandomSource.h"
