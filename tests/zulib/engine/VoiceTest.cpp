@@ -138,6 +138,18 @@ TEST(VoiceSources, SourceCountFollowsTwoOrFourMuteAndAm)
     }
 }
 
+TEST(VoiceSources, VoiceWithoutSourcesLeavesAfterItsFirstSample)
+{
+    Single single = testSingle();
+    single.mute[0] = single.mute[1] = true;
+    EngineFixture f(single);
+    f.engine.noteOn(60, 100);
+    ASSERT_EQ(f.engine.voiceCount(), 1u);
+    EXPECT_EQ(f.engine.voice(0).sourceCount(), 0);
+    render(f.engine, 1);
+    EXPECT_EQ(f.engine.voiceCount(), 0u);
+}
+
 TEST(VoiceSources, AmplitudeModulationMultipliesTheRawOscillators)
 {
     // S1 muted but modulating, S2 the same sine: S2 sounds as sin squared, never below zero,
