@@ -13,6 +13,7 @@
 #include <sndfile.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using testing::HasSubstr;
@@ -44,11 +45,30 @@ RunResult run(const std::string& arguments)
     return result;
 }
 
+// A folder of this test process, removed when it ends, so parallel runs never share files.
+class WorkFolder
+{
+public:
+    WorkFolder()
+        : m_path(std::filesystem::temp_directory_path() / ("orvo-render-test-" + std::to_string(getpid())))
+    {
+        std::filesystem::create_directories(m_path);
+    }
+    ~WorkFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
 std::string workFile(const std::string& name)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "orvo-render-test";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    static const WorkFolder folder;
+    return (folder.path() / name).string();
 }
 
 // Writes a MIDI file from midicsv's text form with the independent csvmidi tool.
