@@ -61,10 +61,12 @@ public:
         add(beat + length, 0x80, key, 64);
     }
     void controller(double beat, int number, int value) { add(beat, 0xB0, number, value); }
-    void program(double beat, int index)
+    // Selects a factory program and sets the channel volume that balances it with the others.
+    void program(double beat, int index, int volume)
     {
         controller(beat, 32, index / 64);
         add(beat, 0xC0, index % 64, 0);
+        controller(beat, 7, volume);
     }
     // value -1..+1 of the bend range
     void bend(double beat, double value)
@@ -109,7 +111,7 @@ double barStart(int bar)
 // Bars 0-1: electric piano, bass note and an eighth-note arpeggio held by the sustain pedal.
 void keys(Writer& w, double start)
 {
-    w.program(start, kTines);
+    w.program(start, kTines, 127);
     for (int c = 0; c < 4; ++c)
     {
         const double at = start + c * 2;
@@ -128,7 +130,7 @@ void keys(Writer& w, double start)
 // Bars 2-3: strings, held chords with a melody on top, the mod wheel swelling the vibrato.
 void strings(Writer& w, double start)
 {
-    w.program(start, kTuttiWide);
+    w.program(start, kTuttiWide, 76);
     w.controllerRamp(start, 8, 1, 0, 96);
     for (int c = 0; c < 4; ++c)
     {
@@ -153,7 +155,7 @@ void strings(Writer& w, double start)
 // Bars 4-5: brass stabs on a syncopated rhythm, accented on the off-beats.
 void brass(Writer& w, double start)
 {
-    w.program(start, kBrassHard);
+    w.program(start, kBrassHard, 100);
     const std::array<std::array<double, 3>, 4> rhythm = {
         {{0, 0.4, 100}, {0.75, 0.25, 84}, {1.5, 0.45, 112}, {3.5, 0.4, 104}}};
     for (int bar = 0; bar < 2; ++bar)
@@ -172,7 +174,7 @@ void brass(Writer& w, double start)
 // Bars 6-7: slap bass, root-octave-fifth figures in sixteenths.
 void bass(Writer& w, double start)
 {
-    w.program(start, kSlap);
+    w.program(start, kSlap, 127);
     // offsets in sixteenths within two beats, interval above the root, length in sixteenths
     const std::array<std::array<int, 4>, 6> figure = {{
         {0, 0, 2, 112},
@@ -195,7 +197,7 @@ void bass(Writer& w, double start)
 // vibrato with the mod wheel while they sound.
 void lead(Writer& w, double start)
 {
-    w.program(start, kSawWide);
+    w.program(start, kSawWide, 124);
     w.controller(start, 1, 0);
     w.bend(start, 0);
     struct Note
@@ -239,7 +241,7 @@ void lead(Writer& w, double start)
 // Bars 10-11: a drum groove, kick and hat in eighths, snare on two and four, and a fill.
 void drums(Writer& w, double start)
 {
-    w.program(start, kDrumKit);
+    w.program(start, kDrumKit, 127);
     for (int bar = 0; bar < 2; ++bar)
     {
         const double at = start + bar * 4;
@@ -257,7 +259,7 @@ void drums(Writer& w, double start)
 // Bars 12-13: piano and strings close on D minor with the pedal down.
 void ending(Writer& w, double start)
 {
-    w.program(start, kPianoStrings);
+    w.program(start, kPianoStrings, 96);
     w.controller(start, 64, 127);
     w.note(start, 6, 26, 96);
     w.note(start, 6, 38, 92);
@@ -274,7 +276,6 @@ Timeline demoTimeline(double sampleRate)
 {
     Timeline timeline;
     Writer w(timeline, sampleRate);
-    w.controller(0, 7, 110);
     keys(w, barStart(0));
     strings(w, barStart(2));
     brass(w, barStart(4));
