@@ -113,10 +113,18 @@ StdoutCapture::StdoutCapture()
 
 StdoutCapture::~StdoutCapture()
 {
+    stop();
+    std::fclose(m_file);
+}
+
+void StdoutCapture::stop()
+{
+    if (m_saved < 0)
+        return;
     std::fflush(stdout);
     dup2(m_saved, STDOUT_FILENO);
     close(m_saved);
-    std::fclose(m_file);
+    m_saved = -1;
 }
 
 std::vector<std::string> StdoutCapture::messages()
@@ -132,7 +140,7 @@ std::vector<std::string> StdoutCapture::messages()
 
 std::vector<std::string> StdoutCapture::lines()
 {
-    std::fflush(stdout);
+    stop();
     std::vector<std::string> collected;
     std::rewind(m_file);
     char buffer[4096];
@@ -143,7 +151,6 @@ std::vector<std::string> StdoutCapture::lines()
             line.pop_back();
         collected.push_back(line);
     }
-    std::fseek(m_file, 0, SEEK_END);
     return collected;
 }
 

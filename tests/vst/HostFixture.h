@@ -37,7 +37,8 @@ std::vector<float> render(vst24::HostedPlugin& plugin, int64_t frames,
 // Frequency of a steady tone from its rising zero crossings, interpolated.
 double measureFrequency(const std::vector<float>& samples, double sampleRate);
 
-// Collects what the process writes to its standard output while it lives.
+// Collects what the process writes to its standard output until its lines are read (or it
+// ends); test failures reported after that show on the console again.
 class StdoutCapture
 {
 public:
@@ -50,6 +51,7 @@ public:
     std::vector<std::string> messages();
 
 private:
+    void stop();
     int m_saved = -1;
     std::FILE* m_file = nullptr;
 };

@@ -69,7 +69,10 @@ TEST(OrvoModule, IdentityAsTheHostSeesIt)
 {
     StdoutCapture capture;
     auto plugin = orvo();
+    const std::vector<std::string> lines = capture.lines();
     ASSERT_TRUE(plugin);
+    EXPECT_TRUE(hasLine(lines, "MyVSTAudioEffect::MyVSTAudioEffect", "Initializing plugin"));
+    EXPECT_TRUE(hasLine(lines, "MyVSTAudioEffect::MyVSTAudioEffect", "Initialization completed"));
     const AEffect* effect = plugin->effect();
     EXPECT_EQ(effect->magic, vst24::kEffectMagic);
     EXPECT_EQ(effect->uniqueID, ('v' << 24) | ('O' << 16) | ('r' << 8) | 'v');
@@ -104,10 +107,6 @@ TEST(OrvoModule, IdentityAsTheHostSeesIt)
     EXPECT_EQ(plugin->dispatch(PluginRequest::EditGetRect, 0, 0, &rect), 0);
     EXPECT_EQ(plugin->dispatch(PluginRequest::EditOpen), 0);
     EXPECT_EQ(plugin->record().textOverruns, 0);
-
-    const std::vector<std::string> lines = capture.lines();
-    EXPECT_TRUE(hasLine(lines, "MyVSTAudioEffect::MyVSTAudioEffect", "Initializing plugin"));
-    EXPECT_TRUE(hasLine(lines, "MyVSTAudioEffect::MyVSTAudioEffect", "Initialization completed"));
 }
 
 TEST(OrvoModule, ResumeAsksTheHostForMidi)
@@ -143,12 +142,15 @@ TEST(OrvoModule, CanDoAnswersItsListIgnoringCaseAndLogsTheRest)
         {"bypass", 0},
     };
     StdoutCapture capture;
+    std::vector<intptr_t> answers;
     for (const Case& c : cases)
     {
         std::string text = c.text;
-        EXPECT_EQ(plugin->dispatch(PluginRequest::CanDo, 0, 0, text.data()), c.answer) << c.text;
+        answers.push_back(plugin->dispatch(PluginRequest::CanDo, 0, 0, text.data()));
     }
     const std::vector<std::string> lines = capture.lines();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(answers[i], cases[i].answer) << cases[i].text;
     EXPECT_TRUE(hasLine(lines, "MyVSTAudioEffect::canDo", "canDo: offline"));
     EXPECT_TRUE(hasLine(lines, "MyVSTAudioEffect::canDo", "canDo: bypass"));
     EXPECT_EQ(lines.size(), 2u);
@@ -373,6 +375,9 @@ TEST(OrvoModule, SysexRequestsAreAnsweredOnTheHostsMidiOutput)
     StdoutCapture capture;
     auto plugin = orvo();
     render(*plugin, 1024, {sysex(600, singleRequest(5)), sysex(700, {0xF0, 0x40, 0x00, 0x60, 0xF7})});
+    const std::vector<std::string> lines = capture.lines();
+    EXPECT_TRUE(hasLine(lines, "MyVSTAudioEffect::processEvents", "Got Sysex! Length 9"));
+    EXPECT_TRUE(hasLine(lines, "MyVSTAudioEffect::processEvents", "Got Sysex! Length 5"));
     const std::vector<vst24::ReceivedEvent>& out = plugin->record().midiOut;
     ASSERT_EQ(out.size(), 2u);
     for (const vst24::ReceivedEvent& event : out)
@@ -390,10 +395,6 @@ TEST(OrvoModule, SysexRequestsAreAnsweredOnTheHostsMidiOutput)
     plugin->dispatch(PluginRequest::SetProgram, 0, 5);
     const std::vector<uint8_t> chunk = plugin->getChunk(true);
     EXPECT_TRUE(std::equal(chunk.begin() + 8, chunk.end(), out[0].bytes.begin() + 8));
-
-    const std::vector<std::string> lines = capture.lines();
-    EXPECT_TRUE(hasLine(lines, "MyVSTAudioEffect::processEvents", "Got Sysex! Length 9"));
-    EXPECT_TRUE(hasLine(lines, "MyVSTAudioEffect::processEvents", "Got Sysex! Length 5"));
 }
 
 TEST(OrvoModule, SingleDumpInTheStreamIsStoredAndAcknowledged)
@@ -433,11 +434,13 @@ TEST(OrvoModule, UnknownEventTypesAreLoggedAndSkipped)
     block.events[0] = &odd;
     block.events[1] = reinterpret_cast<VstEvent*>(&empty);
     StdoutCapture capture;
-    EXPECT_EQ(plugin->dispatch(PluginRequest::ProcessEvents, 0, 0, &block), 1);
+    const intptr_t answer = plugin->dispatch(PluginRequest::ProcessEvents, 0, 0, &block);
     block.numEvents = 0;
-    EXPECT_EQ(plugin->dispatch(PluginRequest::ProcessEvents, 0, 0, &block), 1);
+    const intptr_t emptyAnswer = plugin->dispatch(PluginRequest::ProcessEvents, 0, 0, &block);
     render(*plugin, 256, {});
     const std::vector<std::string> lines = capture.lines();
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(emptyAnswer, 1);
     EXPECT_TRUE(hasLine(lines, "MyVSTAudioEffect::processEvents", "Unknown event type 99"));
     EXPECT_TRUE(hasLine(lines, "MyVSTAudioEffect::processEvents", "Got Sysex! Length 0"));
 }
