@@ -5,6 +5,7 @@
 #include "zulib/engine/FactoryContent.h"
 
 #include <algorithm>
+#include <cmath>
 
 #if defined(__SSE__) || defined(_M_X64)
 #include <xmmintrin.h>
@@ -16,11 +17,6 @@ namespace zulib
 
 namespace
 {
-
-int signedValue(int stored)
-{
-    return stored - 50;
-}
 
 // Tiny values in decaying voices must not fall into the slow denormal range: while the engine
 // renders, the floating-point unit flushes them to zero. The caller's mode is restored after.
@@ -121,6 +117,13 @@ void Engine::setParameter(int id, float normalizedValue)
         LOG_LINE("Unknown parameter " << id);
         return;
     }
+    // A host value lies in 0..1; one outside would write fields far beyond their ranges.
+    if (std::isnan(normalizedValue))
+    {
+        LOG_LINE("Ignoring parameter " << id << " without a value");
+        return;
+    }
+    normalizedValue = std::clamp(normalizedValue, 0.0f, 1.0f);
     m_parameters.normalizedValues[id] = normalizedValue;
     m_parameters.rawValues[id] = parameterDescriptions[id].denormalize(normalizedValue);
     m_parameters.setTarget(id, m_parameters.rawValues[id], true);
@@ -182,10 +185,10 @@ void Engine::updateModulation(const Single& single, float rate)
     ControlValues& c = m_controls;
     c.lfoValue = m_lfo.tick(single, c.modWheel, rate, m_random);
 
-    const int vd = signedValue(single.vibratoDepth);
+    const int vd = tables::signedValue(single.vibratoDepth);
     const float direction = vd < 0 ? -1.0f : 1.0f;
     float depth = tables::signedDepth(vd);
-    if (const int pv = signedValue(single.pressureToVibrato); pv != 0)
+    if (const int pv = tables::signedValue(single.pressureToVibrato); pv != 0)
     {
         // Pressure deepens the vibrato in its own direction and never turns it over.
         const float d = static_cast<float>(pv) * 0.24f * c.pressure * direction + depth;
@@ -197,7 +200,7 @@ void Engine::updateModulation(const Single& single, float rate)
     c.vibratoSemitones = depth * c.lfoValue;
 
     const float bend = static_cast<float>(c.bendRange) * c.pitchBend;
-    const float pressureSemitones = tables::signedDepth(signedValue(single.pressureToFreq)) * c.pressure;
+    const float pressureSemitones = tables::signedDepth(tables::signedValue(single.pressureToFreq)) * c.pressure;
     if (bend != c.bendSemitones || pressureSemitones != c.pressureSemitones || c.fineTune != m_lastFineTune)
         ++c.pitchControlsVersion;
     c.bendSemitones = bend;

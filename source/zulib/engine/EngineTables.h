@@ -46,6 +46,13 @@ inline int keyScaleCurveIndex(int curve)
     return std::clamp(curve, 0, kKeyScaleCurveCount - 1);
 }
 
+// A stored signed field holds value + 50. Received singles carry at most a byte, so wider values
+// are held to that range before any depth arithmetic, which then cannot overflow.
+inline int signedValue(int stored)
+{
+    return std::clamp(stored, 0, 255) - 50;
+}
+
 // A signed depth (stored value - 50) as semitones: sign(depth) x depthTable[|depth|].
 inline float signedDepth(int depth)
 {

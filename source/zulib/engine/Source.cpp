@@ -15,12 +15,6 @@ constexpr int kFirstSampledWave = 204;         // waveforms 205..256 are sampled
 constexpr double kSampledMinimumPitch = 19.94; // sampled waves are raised by octaves below this
 constexpr double kCyclicMinimumPitch = -128;
 
-// Stored signed fields hold value + 50.
-int signedValue(int stored)
-{
-    return stored - 50;
-}
-
 int truncateToInt(float x)
 {
     return static_cast<int>(x);
@@ -38,12 +32,12 @@ void Source::start(const Single& single, int sourceNumber, int note, int velocit
     // Pitch in semitones: the note (or a fixed pitch), the fine offset and key scaling.
     double pitch = block.keyTrack ? static_cast<double>(block.coarse + note) - 84.0
                                   : static_cast<double>(block.coarse) - 24.0;
-    pitch += signedValue(block.fine) * 0.02;
+    pitch += tables::signedValue(block.fine) * 0.02;
     const int curve = tables::keyScaleCurveIndex(single.keyScaleCurve);
     float k = tables::keyScale(curve, std::min(note, 127));
     if (curve == tables::kKeyScaleCurveCount - 1)
         k = (k + 1.0f) * 0.5f; // the split curve moves the pitch only above the split key
-    pitch += tables::signedDepth(signedValue(block.freqKeyScaleToFreq)) * k;
+    pitch += tables::signedDepth(tables::signedValue(block.freqKeyScaleToFreq)) * k;
     m_basePitch = pitch;
 
     const int waveIndex = block.wave;
@@ -78,22 +72,22 @@ void Source::startEnvelope(const Single& single, int note, int velocity, float r
 
     // Attack index, lengthened or shortened by velocity and key.
     int attack = std::clamp(block.envAttack, 0, 100);
-    if (const int t = signedValue(block.timeModVel); t != 0)
+    if (const int t = tables::signedValue(block.timeModVel); t != 0)
         attack = std::clamp(truncateToInt(static_cast<float>(t) * vc) + attack, 0, 100);
-    if (const int u = signedValue(block.timeModKeyScale); u != 0)
+    if (const int u = tables::signedValue(block.timeModKeyScale); u != 0)
         attack = std::clamp(truncateToInt((ks + 1.0f) * 0.5f * static_cast<float>(u)) + attack, 0, 100);
     m_envelope.start(truncateToInt(tables::lookup(tables::delayTimeTable, block.envDelay) * rate),
                      tables::lookup(tables::attackTimeTable, attack));
 
     // Peak level, scaled by velocity and key.
     float level = static_cast<float>(block.envLevel) * 0.01f;
-    if (const int d = signedValue(block.levelModVel); d != 0)
+    if (const int d = tables::signedValue(block.levelModVel); d != 0)
     {
         const float depth = std::fabs(static_cast<float>(d) * 0.02f);
         const float w = d < 0 ? 1.0f - vc : vc;
         level = level * (w * depth + (1.0f - depth));
     }
-    if (const int m = signedValue(block.levelModKeyScale); m != 0)
+    if (const int m = tables::signedValue(block.levelModKeyScale); m != 0)
     {
         const float key = m < 0 ? -ks : ks;
         level = std::clamp(static_cast<float>(std::abs(m)) * (key - 1.0f) * 0.01f + level, 0.0f, 1.0f);
@@ -105,7 +99,7 @@ void Source::startEnvelope(const Single& single, int note, int velocity, float r
 
 float Source::pressureLevelCut(int storedLevelModPressure, float pressure)
 {
-    const int p = signedValue(storedLevelModPressure);
+    const int p = tables::signedValue(storedLevelModPressure);
     if (p == 0)
         return 0.0f;
     const int depthIndex = std::abs(p) * 127 / 50;

@@ -7,14 +7,6 @@
 namespace zulib
 {
 
-namespace
-{
-int signedValue(int stored)
-{
-    return stored - 50;
-}
-} // namespace
-
 Voice::Voice(const Single& single, const Waveforms& waveforms, RandomSource& random, uint8_t note,
              uint8_t velocity, float rate)
     : m_note(note), m_velocity(velocity), m_inverseRate(1.0f / rate)
@@ -49,12 +41,12 @@ void Voice::setUpAutoBend(const Single& single)
 {
     float time = tables::lookup(tables::delayTimeTable, single.autoBendTime);
     const float ks = tables::keyScale(single.keyScaleCurve, m_note);
-    time = static_cast<float>(signedValue(single.autoBendKeyScaleToTime)) * ks * time * 0.01f + time;
+    time = static_cast<float>(tables::signedValue(single.autoBendKeyScaleToTime)) * ks * time * 0.01f + time;
     m_autoBendSeconds = time;
     m_inverseAutoBendSeconds = time > 0 ? 1.0f / time : 0.0f;
 
-    float depth = tables::signedDepth(signedValue(single.autoBendDepth));
-    depth = static_cast<float>(signedValue(single.velToDepth)) * depth *
+    float depth = tables::signedDepth(tables::signedValue(single.autoBendDepth));
+    depth = static_cast<float>(tables::signedValue(single.velToDepth)) * depth *
                 static_cast<float>(static_cast<int>(m_velocity) - 64) * 0.00015873015f +
             depth;
     m_autoBendSemitones = depth;

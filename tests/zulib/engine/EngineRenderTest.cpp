@@ -337,3 +337,22 @@ TEST(EngineRuns, RenderingInRunsMatchesRenderingSampleBySample)
     }
     EXPECT_TRUE(results[0] == results[1]);
 }
+
+// A host value outside 0..1 (or a restored chunk holding one) is held to the host range, so the
+// fields it writes stay within what the engine can play.
+TEST(EngineParameters, HostValuesOutsideTheirRangeAreHeldToIt)
+{
+    EngineFixture fixture;
+    testsupport::LogCapture capture;
+    zulib::Engine& engine = fixture.engine;
+    const int pressureLevel = 87; // S1 Press>Level, -50..50
+    engine.setParameter(pressureLevel, 4.0e9f);
+    EXPECT_EQ(engine.normalizedValue(pressureLevel), 1.0f);
+    engine.setParameter(pressureLevel, -3.0f);
+    EXPECT_EQ(engine.normalizedValue(pressureLevel), 0.0f);
+    engine.setParameter(pressureLevel, std::nanf(""));
+    EXPECT_EQ(engine.normalizedValue(pressureLevel), 0.0f);
+    EXPECT_EQ(capture.messages().back(), "Ignoring parameter 87 without a value");
+    render(engine, 6000);
+    EXPECT_EQ(engine.currentSingle().sources[0].levelModPressure, 0);
+}
