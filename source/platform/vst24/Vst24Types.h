@@ -286,14 +286,21 @@ struct PinProperties
 };
 
 static_assert(sizeof(VstEvent) == 32);
-static_assert(sizeof(VstMidiEvent) == 32);
+static_assert(sizeof(VstMidiEvent) == 32 && offsetof(VstMidiEvent, midiData) == 24);
 static_assert(sizeof(ERect) == 8);
 static_assert(sizeof(MidiProgramName) == 80);
 static_assert(sizeof(PatchChunkInfo) == 64);
 static_assert(sizeof(PinProperties) == 128);
 #if defined(__x86_64__) || defined(_M_X64)
+// Hosts built elsewhere read these fields at these offsets.
 static_assert(sizeof(AEffect) == 192);
+static_assert(offsetof(AEffect, dispatcher) == 8 && offsetof(AEffect, numPrograms) == 40);
+static_assert(offsetof(AEffect, flags) == 56 && offsetof(AEffect, reserved1) == 64);
+static_assert(offsetof(AEffect, initialDelay) == 80 && offsetof(AEffect, ioRatio) == 92);
+static_assert(offsetof(AEffect, object) == 96 && offsetof(AEffect, uniqueID) == 112);
+static_assert(offsetof(AEffect, processReplacing) == 120 && offsetof(AEffect, future) == 136);
 static_assert(sizeof(VstMidiSysexEvent) == 48);
+static_assert(offsetof(VstMidiSysexEvent, dumpBytes) == 16 && offsetof(VstMidiSysexEvent, sysexDump) == 32);
 static_assert(offsetof(VstEvents, events) == 16);
 #elif defined(__i386__) || defined(_M_IX86)
 static_assert(sizeof(VstMidiSysexEvent) == 32);

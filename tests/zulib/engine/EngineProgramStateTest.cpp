@@ -299,6 +299,59 @@ TEST_F(ProgramState, ChunkOfTheFullBankRestoresBankCurrentSingleSettingsAndValue
     EXPECT_EQ(otherLog.message(0), "Switching to single 100");
 }
 
+// Hosts keep these bytes in projects, so every field sits at its fixed offset. A bank read back
+// in order would not notice dumps with the wrong location, hence the check of each header.
+TEST_F(ProgramState, ChunkLayoutFieldByField)
+{
+    const zulib::MidiSettings settings{9, 0, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    engine.setMidiSettings(settings);
+    engine.setParameter(108, 0.25f);
+    engine.setSingle(100);
+    Bytes chunk;
+    engine.saveState(chunk);
+
+    const auto int32At = [&](size_t at)
+    {
+        uint32_t bits = 0;
+        for (size_t i = 0; i < 4; ++i)
+            bits |= static_cast<uint32_t>(chunk.at(at + i)) << (8 * i);
+        return static_cast<int32_t>(bits);
+    };
+    EXPECT_EQ(int32At(0), 2);
+    EXPECT_EQ(int32At(4), 44);
+    const int32_t expectedSettings[] = {9, 0, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    for (size_t k = 0; k < 11; ++k)
+        EXPECT_EQ(int32At(8 + 4 * k), expectedSettings[k]) << k;
+    EXPECT_EQ(int32At(52), 109);
+    for (int id = 0; id < zulib::kParameterCount; ++id)
+    {
+        const int32_t bits = int32At(56 + 4 * static_cast<size_t>(id));
+        float value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        EXPECT_EQ(value, engine.normalizedValue(id)) << id;
+    }
+    const size_t blob = listener.blob.size();
+    EXPECT_EQ(int32At(492), static_cast<int32_t>(blob));
+    EXPECT_EQ(Bytes(chunk.begin() + 496, chunk.begin() + 496 + static_cast<std::ptrdiff_t>(blob)),
+              listener.blob);
+    EXPECT_EQ(int32At(496 + blob), 100);
+    EXPECT_EQ(int32At(500 + blob), 768);
+
+    ASSERT_EQ(chunk.size(), 504 + blob + 24 * 2825);
+    for (size_t g = 0; g < 24; ++g)
+    {
+        std::vector<Single> group;
+        for (uint32_t i = 0; i < 32; ++i)
+            group.push_back(engine.single(static_cast<uint32_t>(32 * g) + i));
+        Bytes expected;
+        ASSERT_TRUE(
+            Sysex::writeSingles(expected, group, 0, g % 2 == 0 ? StorageLocation::I : StorageLocation::i, 0));
+        ASSERT_EQ(expected[7], g % 2 == 0 ? 0x00 : 0x20);
+        const auto start = chunk.begin() + static_cast<std::ptrdiff_t>(504 + blob + 2825 * g);
+        EXPECT_EQ(Bytes(start, start + 2825), expected) << "group " << g;
+    }
+}
+
 TEST_F(ProgramState, ChunkOfVersionOneHasNoRecordAndLoads)
 {
     engine.setSingle(12);
