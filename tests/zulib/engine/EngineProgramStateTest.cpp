@@ -3,6 +3,7 @@
 
 #include "zulib/engine/Engine.h"
 
+#include "ByteConcat.h"
 #include "LogCapture.h"
 #include "zulib/patch/Sysex.h"
 #include "zulib/waves/Waveforms.h"
@@ -109,13 +110,7 @@ Bytes allMultis(uint8_t channel)
     return out;
 }
 
-Bytes concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
+using testsupport::concat;
 
 Single named(const Engine& engine, uint32_t index, const char* name)
 {

@@ -3,6 +3,7 @@
 // rendering and pitch measurement of the rendered signal.
 
 #include "LogCapture.h"
+#include "MidiEventBuilders.h"
 #include "zulib/engine/Engine.h"
 #include "zulib/engine/EngineTables.h"
 
@@ -66,15 +67,7 @@ inline zulib::Single testSingle()
     return single;
 }
 
-inline zulib::MidiEvent shortEvent(uint8_t status, uint8_t data1, uint8_t data2, int32_t offset = 0)
-{
-    zulib::MidiEvent event;
-    event.status = status;
-    event.data1 = data1;
-    event.data2 = data2;
-    event.sampleOffset = offset;
-    return event;
-}
+using testsupport::shortEvent;
 
 struct Stereo
 {

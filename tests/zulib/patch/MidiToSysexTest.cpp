@@ -1,4 +1,5 @@
 #include "zulib/patch/MidiToSysex.h"
+#include "ByteConcat.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -77,13 +78,7 @@ const std::string kEndOfFile = "0, 0, End_of_file\n";
 const Bytes kDumpA = {0xF0, 0x40, 0x00, 0x20, 0x00, 0xF7};
 const Bytes kDumpB = {0xF0, 0x01, 0x02, 0x03, 0xF7};
 
-Bytes concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
+using testsupport::concat;
 
 // One track with both dumps between channel messages (csvmidi writes notes with running status),
 // a 201-byte text (its length takes two bytes; read as one byte, the events after it would fall

@@ -1,5 +1,6 @@
 #include "zulib/patch/Sysex.h"
 
+#include "ByteConcat.h"
 #include "LogCapture.h"
 #include "PatchTestData.h"
 
@@ -52,13 +53,7 @@ Bytes allMultisDump(int seed)
     return out;
 }
 
-Bytes concat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
+using testsupport::concat;
 
 } // namespace
 

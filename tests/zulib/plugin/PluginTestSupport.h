@@ -3,6 +3,7 @@
 // can check which calls came in which order. The adapter feeds reported parameter values back
 // through setParameter, as the VST adapter does through the host's automation.
 
+#include "MidiEventBuilders.h"
 #include "zulib/plugin/Plugin.h"
 
 #include <mutex>
@@ -126,22 +127,7 @@ private:
     Journal& m_journal;
 };
 
-inline zulib::MidiEvent shortEvent(uint8_t status, uint8_t data1, uint8_t data2, int32_t offset)
-{
-    zulib::MidiEvent event;
-    event.status = status;
-    event.data1 = data1;
-    event.data2 = data2;
-    event.sampleOffset = offset;
-    return event;
-}
-
-inline zulib::MidiEvent sysexEvent(std::vector<uint8_t> message, int32_t offset)
-{
-    zulib::MidiEvent event;
-    event.sysex = std::move(message);
-    event.sampleOffset = offset;
-    return event;
-}
+using testsupport::shortEvent;
+using testsupport::sysexEvent;
 
 } // namespace plugintest
