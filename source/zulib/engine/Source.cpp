@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zulib
 {
@@ -33,11 +34,12 @@ void Source::start(const Single& single, int sourceNumber, int note, int velocit
     double pitch = block.keyTrack ? static_cast<double>(block.coarse + note) - 84.0
                                   : static_cast<double>(block.coarse) - 24.0;
     pitch += tables::signedValue(block.fine) * 0.02;
+    // Every term is summed in double precision, the key-scaling product included.
     const int curve = tables::keyScaleCurveIndex(single.keyScaleCurve);
-    float k = tables::keyScale(curve, std::min(note, 127));
+    double k = tables::keyScale(curve, std::min(note, 127));
     if (curve == tables::kKeyScaleCurveCount - 1)
-        k = (k + 1.0f) * 0.5f; // the split curve moves the pitch only above the split key
-    pitch += tables::signedDepth(tables::signedValue(block.freqKeyScaleToFreq)) * k;
+        k = (k + 1.0) * 0.5; // the split curve moves the pitch only above the split key
+    pitch += static_cast<double>(tables::signedDepth(tables::signedValue(block.freqKeyScaleToFreq))) * k;
     m_basePitch = pitch;
 
     const int waveIndex = block.wave;
@@ -57,7 +59,7 @@ void Source::start(const Single& single, int sourceNumber, int note, int velocit
     m_minimumPitch = waveIndex >= kFirstSampledWave ? kSampledMinimumPitch : kCyclicMinimumPitch;
     m_sampleRate = rate;
     m_rateFactor = playable ? static_cast<double>((waveform.sampleRate / zone.rootFrequency) / rate) : 0.0;
-    m_cachedPitch = -1;
+    m_cachedPitch = std::numeric_limits<double>::quiet_NaN();
     m_cachedIncrement = -1;
     m_lastPitchSwitches = 0xFF;
 

@@ -11,6 +11,7 @@
 #include "zulib/waves/Waveforms.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace zulib
 {
@@ -74,7 +75,10 @@ private:
     double m_position = 0;
     double m_rateFactor = 0; // (wave rate / zone root) / engine rate
     float m_sampleRate = 0;  // the engine rate at note-on
-    double m_cachedPitch = -1;
+    // No pitch is ever equal to the NaN a source starts with, so its first sample computes the
+    // increment: a pitch of exactly -1 would otherwise keep the placeholder increment of -1 and
+    // read backwards out of the wave.
+    double m_cachedPitch = std::numeric_limits<double>::quiet_NaN();
     double m_cachedIncrement = -1; // wave samples per engine sample at the cached pitch
     double m_minimumPitch = -128;
     // The inputs of the last pitch computation; the first sample always computes.

@@ -101,3 +101,54 @@ TEST(SourceStart, PressureCutsTheLevelByItsDirection)
         EXPECT_EQ(Source::pressureLevelCut(c.stored, c.pressure), c.cut)
             << "setting " << c.stored - 50 << " pressure " << c.pressure;
 }
+
+TEST(SourceStart, BasePitchSumsEveryTermInDoublePrecision)
+{
+    // The key-scaling term is the product of two single-precision table values; taken in double
+    // it keeps the digits a single-precision product would round away.
+    struct Case
+    {
+        int freqKeyScaleToFreq, curve, note;
+    };
+    for (const Case c : {Case{51, 0, 37}, Case{49, 1, 50}, Case{61, 2, 90}, Case{100, 3, 70}, Case{0, 0, 40},
+                         Case{100, 4, 40}, Case{100, 4, 70}, Case{88, 6, 80}})
+    {
+        Single single = testSingle();
+        single.keyScaleCurve = c.curve;
+        single.sources[0].freqKeyScaleToFreq = c.freqKeyScaleToFreq;
+        single.sources[0].fine = 61;
+        const int curve = std::min(c.curve, 4);
+        double k = tables::keyScale(curve, c.note);
+        if (curve == 4)
+            k = (k + 1.0) * 0.5;
+        const double expected =
+            c.note + 11 * 0.02 + static_cast<double>(tables::signedDepth(c.freqKeyScaleToFreq - 50)) * k;
+        EXPECT_EQ(startedSource(single, c.note, 100).basePitch(), expected)
+            << "setting " << c.freqKeyScaleToFreq - 50 << " curve " << c.curve << " note " << c.note;
+    }
+}
+
+TEST(SourceRender, FirstSampleComputesTheIncrementWhateverThePitch)
+{
+    // A pitch of exactly -1 must not be taken for the pitch cache's starting state.
+    struct Case
+    {
+        int coarse;
+        float bendSemitones;
+    };
+    for (const Case c : {Case{23, 0.0f}, Case{24, -1.0f}, Case{25, -2.0f}, Case{93, 0.0f}})
+    {
+        Single single = testSingle();
+        single.sources[0].keyTrack = false; // fixed pitch coarse - 24
+        single.sources[0].coarse = c.coarse;
+        Source source = startedSource(single, 60, 100);
+        ControlValues controls;
+        controls.bendSemitones = c.bendSemitones;
+        float sample = 0, amplitude = 0;
+        source.render(sample, amplitude, 0.0f, single.sources[0], controls);
+        const double pitch = c.coarse - 24 + static_cast<double>(c.bendSemitones);
+        EXPECT_EQ(source.cachedPitch(), pitch);
+        EXPECT_GT(source.cachedIncrement(), 0.0) << "pitch " << pitch;
+        EXPECT_EQ(source.position(), source.cachedIncrement()) << "pitch " << pitch;
+    }
+}
