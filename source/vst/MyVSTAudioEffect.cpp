@@ -197,23 +197,25 @@ void MyVSTAudioEffect::getParameterLabel(int32_t index, char* label)
     *label = 0;
     if (!isParameter(index))
         return;
+    const char* text = "";
     switch (zulib::parameterDescriptions[static_cast<size_t>(index)].unit)
     {
     case 1:
-        vst24::copyText(label, "dB", vst24::kMaxParameterTextLength);
+        text = "dB";
         break;
     case 2:
-        vst24::copyText(label, "Sec", vst24::kMaxParameterTextLength);
+        text = "Sec";
         break;
     case 3:
-        vst24::copyText(label, "Hz", vst24::kMaxParameterTextLength);
+        text = "Hz";
         break;
     case 6:
-        vst24::copyText(label, "%", vst24::kMaxParameterTextLength);
+        text = "%";
         break;
     default:
         break;
     }
+    vst24::copyText(label, text, vst24::kMaxParameterTextLength);
 }
 
 void MyVSTAudioEffect::getParameterDisplay(int32_t index, char* text)

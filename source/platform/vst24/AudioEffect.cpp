@@ -66,22 +66,26 @@ void AudioEffect::setEditor(AEffEditor* editor)
     setFlag(vst24::EffectFlags::HasEditor, editor != nullptr);
 }
 
-void AudioEffect::processReplacing(float**, float** outputs, int32_t frames)
+namespace
+{
+template <typename Sample> void writeSilence(Sample** outputs, int32_t channels, int32_t frames)
 {
     if (!outputs || frames <= 0)
         return;
-    for (int32_t channel = 0; channel < m_effect.numOutputs; ++channel)
+    for (int32_t channel = 0; channel < channels; ++channel)
         if (outputs[channel])
-            std::memset(outputs[channel], 0, sizeof(float) * static_cast<size_t>(frames));
+            std::memset(outputs[channel], 0, sizeof(Sample) * static_cast<size_t>(frames));
+}
+} // namespace
+
+void AudioEffect::processReplacing(float**, float** outputs, int32_t frames)
+{
+    writeSilence(outputs, m_effect.numOutputs, frames);
 }
 
 void AudioEffect::processDoubleReplacing(double**, double** outputs, int32_t frames)
 {
-    if (!outputs || frames <= 0)
-        return;
-    for (int32_t channel = 0; channel < m_effect.numOutputs; ++channel)
-        if (outputs[channel])
-            std::memset(outputs[channel], 0, sizeof(double) * static_cast<size_t>(frames));
+    writeSilence(outputs, m_effect.numOutputs, frames);
 }
 
 int32_t AudioEffect::getChunk(void**, bool)
