@@ -3,7 +3,6 @@
 // chooses where the chunk is cut and which bytes are overwritten. An input whose first byte is
 // odd is also tried as a chunk of its own. Whatever is accepted must render and save again.
 
-#include "base/log.h"
 #include "zulib/engine/Engine.h"
 
 #include <cstdint>
@@ -13,8 +12,6 @@
 
 namespace
 {
-
-void discardLog(void*, const std::string&) {}
 
 class SilentListener : public zulib::IEngineListener
 {
@@ -55,8 +52,6 @@ void restoreAndPlay(zulib::Engine& engine, const std::vector<uint8_t>& chunk)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = (base::setLogSink(discardLog, nullptr), true);
-    (void)quiet;
     static SilentListener listener;
     static zulib::Engine engine(listener);
     static const std::vector<uint8_t> original = [] {

@@ -2,7 +2,6 @@
 // from a path, so each input goes into an in-memory file first. Every extracted event takes at
 // least its status and count bytes in the file, so the output can never outgrow the input.
 
-#include "base/log.h"
 #include "zulib/patch/MidiToSysex.h"
 
 #include <sys/mman.h>
@@ -15,8 +14,6 @@
 
 namespace
 {
-
-void discardLog(void*, const std::string&) {}
 
 // One in-memory file for the whole run, rewritten for every input.
 struct MemoryFile
@@ -49,8 +46,6 @@ struct MemoryFile
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = (base::setLogSink(discardLog, nullptr), true);
-    (void)quiet;
     static const MemoryFile file;
     file.write(data, size);
 

@@ -3,7 +3,6 @@
 // valid SysEx data that decodes again to the same single (out-of-range fields come back
 // clamped, and then stay put; a name the block pads with spaces comes back without them).
 
-#include "base/log.h"
 #include "zulib/patch/Single.h"
 
 #include <array>
@@ -13,8 +12,6 @@
 
 namespace
 {
-
-void discardLog(void*, const std::string&) {}
 
 bool inRange(int32_t value, int32_t max)
 {
@@ -80,8 +77,6 @@ void check(const uint8_t* block)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = (base::setLogSink(discardLog, nullptr), true);
-    (void)quiet;
     if (size < zulib::SingleBlockSize)
         return 0;
 

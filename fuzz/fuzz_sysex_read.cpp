@@ -1,24 +1,14 @@
 // Feeds arbitrary bytes to the SysEx reader. The first byte picks the channel filter; the
 // rest is the stream. Whatever singles it yields must write back as a valid dump.
 
-#include "base/log.h"
 #include "zulib/patch/Sysex.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-namespace
-{
-
-void discardLog(void*, const std::string&) {}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = (base::setLogSink(discardLog, nullptr), true);
-    (void)quiet;
     if (size == 0)
         return 0;
 

@@ -2,24 +2,14 @@
 // points. libFuzzer hands over an exactly sized heap copy, so any read past the image is caught.
 // Whatever loads must hold no more samples than the image has bytes.
 
-#include "base/log.h"
 #include "zulib/waves/WavLoader.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-namespace
-{
-
-void discardLog(void*, const std::string&) {}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = (base::setLogSink(discardLog, nullptr), true);
-    (void)quiet;
 
     std::vector<float> samples;
     uint32_t sampleRate = 0;
