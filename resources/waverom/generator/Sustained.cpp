@@ -128,6 +128,19 @@ Signal bowNoise(size_t length, Random& random)
     return shapedNoise(length, random, {{kRoot, 6.0, 1.0}, {2600.0, 0.8, 0.8}, {6000.0, 0.7, 0.4}});
 }
 
+// The attack waves: the tone swells in over `rise` seconds and dies away over `fall`, while the
+// onset noise (bow scratch or breath chiff) decays faster still, so the region ends in silence.
+void shapeAttack(Signal& tone, const Signal& noise, double rise, double fall, double noiseLevel,
+                 double noiseDecay)
+{
+    for (size_t n = 0; n < tone.size(); ++n)
+    {
+        const double t = seconds(n);
+        const double swell = (1.0 - std::exp(-t / rise)) * std::exp(-t / fall);
+        tone[n] = tone[n] * swell + noise[n] * noiseLevel * std::exp(-t / noiseDecay);
+    }
+}
+
 } // namespace
 
 Signal bowedString(size_t length)
@@ -151,13 +164,7 @@ Signal stringAttack(size_t length)
 {
     Random random(222);
     Signal s = ensemble(length);
-    const Signal noise = bowNoise(length, random);
-    for (size_t n = 0; n < length; ++n)
-    {
-        const double t = seconds(n);
-        const double tone = (1.0 - std::exp(-t / 0.012)) * std::exp(-t / 0.04);
-        s[n] = s[n] * tone + noise[n] * 0.6 * std::exp(-t / 0.018);
-    }
+    shapeAttack(s, bowNoise(length, random), 0.012, 0.04, 0.6, 0.018);
     finishRegion(s, 8, 1200);
     return s;
 }
@@ -255,12 +262,7 @@ Signal shakuhachiAttack(size_t length)
     Random random(229);
     Signal s = shakuhachiTone(length, random, 0.2);
     const Signal chiff = shapedNoise(length, random, {{3500.0, 0.8, 1.0}, {1200.0, 1.5, 0.6}});
-    for (size_t n = 0; n < length; ++n)
-    {
-        const double t = seconds(n);
-        const double tone = (1.0 - std::exp(-t / 0.015)) * std::exp(-t / 0.045);
-        s[n] = s[n] * tone + chiff[n] * 0.9 * std::exp(-t / 0.02);
-    }
+    shapeAttack(s, chiff, 0.015, 0.045, 0.9, 0.02);
     finishRegion(s, 8, 1000);
     return s;
 }
@@ -278,12 +280,7 @@ Signal panFluteAttack(size_t length)
     Random random(231);
     Signal s = panFluteTone(length, random, 0.05);
     const Signal chiff = shapedNoise(length, random, {{2500.0, 1.0, 1.0}, {kRoot * 3.0, 8.0, 0.8}});
-    for (size_t n = 0; n < length; ++n)
-    {
-        const double t = seconds(n);
-        const double tone = (1.0 - std::exp(-t / 0.01)) * std::exp(-t / 0.05);
-        s[n] = s[n] * tone + chiff[n] * 0.7 * std::exp(-t / 0.012);
-    }
+    shapeAttack(s, chiff, 0.01, 0.05, 0.7, 0.012);
     finishRegion(s, 8, 1000);
     return s;
 }
