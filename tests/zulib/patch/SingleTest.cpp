@@ -219,29 +219,11 @@ TEST(Single, EncoderClampsOutOfRangeFields)
         {"vibrato depth 255", [](Single& s) { s.vibratoDepth = 255; }, 13, 100},
         {"lfo speed 130", [](Single& s) { s.lfoSpeed = 130; }, 16, 100},
         {"auto-bend time 128", [](Single& s) { s.autoBendTime = 128; }, 19, 100},
-        {"poly mode 3",
-         [](Single& s)
-         {
-             s.polyMode = 3;
-             s.source2or4 = 0;
-             s.ampModS1S2 = 0;
-             s.ampModS3S4 = 0;
-         },
-         11, 2},
-        {"sources 2/4 of 5",
-         [](Single& s)
-         {
-             s.polyMode = 0;
-             s.source2or4 = 5;
-             s.ampModS1S2 = 0;
-             s.ampModS3S4 = 0;
-         },
-         11, 1 << 2},
+        {"poly mode 3", [](Single& s) { s.polyMode = 3; }, 11, 2},
+        {"sources 2/4 of 5", [](Single& s) { s.source2or4 = 5; }, 11, 1 << 2},
         {"am values 7 and 200",
          [](Single& s)
          {
-             s.polyMode = 0;
-             s.source2or4 = 0;
              s.ampModS1S2 = 7;
              s.ampModS3S4 = 200;
          },
@@ -257,23 +239,21 @@ TEST(Single, EncoderClampsOutOfRangeFields)
         {"fine 120", [](Single& s) { s.sources[1].fine = 120; }, 23 + 1, 100},
         {"fine negative", [](Single& s) { s.sources[1].fine = -4; }, 23 + 1, 0},
         {"coarse 300", [](Single& s) { s.sources[3].coarse = 300; }, 27 + 3, 127},
-        {"vel curve 15",
-         [](Single& s)
-         {
-             s.sources[0].wave = 0;
-             s.sources[0].keyTrack = false;
-             s.sources[0].vibABend = false;
-             s.sources[0].pressureToFreq = false;
-             s.sources[0].velCurve = 15;
-         },
-         35, 7 << 4},
+        {"vel curve 15", [](Single& s) { s.sources[0].velCurve = 15; }, 35, 7 << 4},
         {"env level 255", [](Single& s) { s.sources[2].envLevel = 255; }, 39 + 2, 100},
         {"key scale to freq 1000", [](Single& s) { s.sources[0].freqKeyScaleToFreq = 1000; }, 83, 100},
         {"name char above 0x7F becomes a space", [](Single& s) { std::strcpy(s.name, "Caf\xE9"); }, 3, ' '},
     };
+    // The packed bytes 11, 17 and 35 start at 0, so each case sees only the field it sets.
+    Single base = sampleSingle(2);
+    base.polyMode = base.source2or4 = base.ampModS1S2 = base.ampModS3S4 = 0;
+    base.lfoShape = base.keyScaleCurve = base.vibWheelMode = 0;
+    base.sources[0].wave = 0;
+    base.sources[0].keyTrack = base.sources[0].vibABend = base.sources[0].pressureToFreq = false;
+    base.sources[0].velCurve = 0;
     for (const Case& c : cases)
     {
-        Single s = sampleSingle(2);
+        Single s = base;
         c.set(s);
         const Block block = encode(s);
         EXPECT_EQ(block[c.byte], c.written) << c.what;

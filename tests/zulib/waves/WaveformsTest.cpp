@@ -182,91 +182,71 @@ struct Refusal
     int defined;
 };
 
+// An image of one 100-sample region carrying this label, closed by a second cue.
+std::vector<uint8_t> oneRegion(const std::string& label)
+{
+    RomImageBuilder b;
+    b.region(100, label).cue();
+    return b.build();
+}
+
 std::vector<Refusal> refusals()
 {
-    std::vector<Refusal> cases;
-    auto image = [](RomImageBuilder builder) { return builder.build(); };
-    cases.push_back({"not a RIFF image",
-                     {'J', 'U', 'N', 'K', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 0, 0, 0, 0},
-                     "Failed to load Wave ROM",
-                     0});
+    std::vector<Refusal> cases = {
+        {"not a RIFF image",
+         {'J', 'U', 'N', 'K', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 0, 0, 0, 0},
+         "Failed to load Wave ROM",
+         0},
+        {"empty descriptor between two spaces", oneRegion("w205  w206"), "Invalid waveform desc ", 1},
+        {"waveform number 0", oneRegion("w0"), "Error: Invalid waveform -1", 0},
+        {"waveform without number", oneRegion("wl2"), "Error: Invalid waveform -1", 0},
+        {"waveform number 257", oneRegion("w257"), "Error: Invalid waveform 256", 0},
+        {"waveform number beyond any integer", oneRegion("w99999999999999999999999"),
+         "Error: Invalid waveform 999999999999", 0},
+        {"span past the last cue", oneRegion("w205 w243l2"), "Error: cue point index out of bounds", 1},
+        {"span count beyond any integer", oneRegion("w243l99999999999999"),
+         "Error: cue point index out of bounds", 0},
+    };
     {
         RomImageBuilder b;
         b.rate = 0;
         b.region(640, "Marker 1").cue();
-        cases.push_back({"sample rate 0", image(b), "Failed to load Wave ROM", 0});
+        cases.push_back({"sample rate 0", b.build(), "Failed to load Wave ROM", 0});
     }
     {
         RomImageBuilder b;
         b.region(640, "w1");
-        cases.push_back({"one cue point", image(b), "Error: Wave ROM has fewer than two cue points", 0});
+        cases.push_back({"one cue point", b.build(), "Error: Wave ROM has fewer than two cue points", 0});
     }
     {
         RomImageBuilder b;
         b.samples.assign(640, 128);
-        cases.push_back({"no cue point", image(b), "Error: Wave ROM has fewer than two cue points", 0});
+        cases.push_back({"no cue point", b.build(), "Error: Wave ROM has fewer than two cue points", 0});
     }
     {
         RomImageBuilder b;
         b.region(640, "Marker").region(100, "w205 x12").region(100, "w206").cue();
-        cases.push_back({"descriptor without w", image(b), "Invalid waveform desc x12", 2});
-    }
-    {
-        RomImageBuilder b;
-        b.region(100, "w205  w206").cue();
-        cases.push_back({"empty descriptor between two spaces", image(b), "Invalid waveform desc ", 1});
-    }
-    {
-        RomImageBuilder b;
-        b.region(100, "w0").cue();
-        cases.push_back({"waveform number 0", image(b), "Error: Invalid waveform -1", 0});
-    }
-    {
-        RomImageBuilder b;
-        b.region(100, "wl2").cue();
-        cases.push_back({"waveform without number", image(b), "Error: Invalid waveform -1", 0});
-    }
-    {
-        RomImageBuilder b;
-        b.region(100, "w257").cue();
-        cases.push_back({"waveform number 257", image(b), "Error: Invalid waveform 256", 0});
-    }
-    {
-        RomImageBuilder b;
-        b.region(100, "w99999999999999999999999").cue();
-        cases.push_back(
-            {"waveform number beyond any integer", image(b), "Error: Invalid waveform 999999999999", 0});
-    }
-    {
-        RomImageBuilder b;
-        b.region(100, "w205 w243l2").cue();
-        cases.push_back({"span past the last cue", image(b), "Error: cue point index out of bounds", 1});
-    }
-    {
-        RomImageBuilder b;
-        b.region(100, "w243l99999999999999").cue();
-        cases.push_back(
-            {"span count beyond any integer", image(b), "Error: cue point index out of bounds", 0});
+        cases.push_back({"descriptor without w", b.build(), "Invalid waveform desc x12", 2});
     }
     {
         RomImageBuilder b;
         b.region(100, "w205").region(100, "w206").cue();
         b.cues[1].position = 5000; // beyond the 200 samples
         cases.push_back(
-            {"cue beyond the data", image(b), "Error: cue point 2 lies outside the wave data", 0});
+            {"cue beyond the data", b.build(), "Error: cue point 2 lies outside the wave data", 0});
     }
     {
         RomImageBuilder b;
         b.region(100, "w205").region(100, "w206").region(100, "w207").cue();
         b.cues[2].position = 50; // runs backwards
-        cases.push_back({"cues out of order", image(b), "Error: cue point 3 lies outside the wave data", 1});
+        cases.push_back({"cues out of order", b.build(), "Error: cue point 3 lies outside the wave data", 1});
     }
     {
         RomImageBuilder b;
         for (int i = 0; i < 205; ++i)
             b.region(640, "Marker");
         b.cue();
-        cases.push_back({"more cyclic regions than cyclic waveforms", image(b),
+        cases.push_back({"more cyclic regions than cyclic waveforms", b.build(),
                          "Error: More than 204 cyclic waveforms", 204});
     }
     return cases;
