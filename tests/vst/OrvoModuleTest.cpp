@@ -325,6 +325,48 @@ TEST(OrvoModule, BankChunkRestoresTheWholeStateIntoAFreshInstance)
     EXPECT_EQ(target->getChunk(false), chunk);
 }
 
+TEST(OrvoModule, EditorGeometryRecordIsRestoredOnlyInItsOwnForm)
+{
+    // The record follows the 492 bytes of settings and values and its length field.
+    constexpr size_t kRecord = 496;
+    const auto putInt32 = [](std::vector<uint8_t>& chunk, size_t at, int32_t value)
+    {
+        for (size_t i = 0; i < 4; ++i)
+            chunk[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+    };
+    const auto recordOf = [&](const std::vector<uint8_t>& chunk)
+    { return std::vector<uint8_t>(chunk.begin() + kRecord, chunk.begin() + kRecord + 20); };
+    const std::vector<uint8_t> saved = orvo()->getChunk(false);
+    ASSERT_GT(saved.size(), kRecord + 20);
+    const std::vector<uint8_t> initial = recordOf(saved);
+
+    std::vector<uint8_t> resized = saved;
+    putInt32(resized, kRecord + 4, 30);
+    putInt32(resized, kRecord + 8, 40);
+    putInt32(resized, kRecord + 12, 830);
+    putInt32(resized, kRecord + 16, 490);
+    std::vector<uint8_t> otherVersion = resized;
+    putInt32(otherVersion, kRecord, 2);
+    std::vector<uint8_t> longer = resized;
+    putInt32(longer, kRecord - 4, 24);
+    longer.insert(longer.begin() + kRecord + 20, 4, uint8_t{0});
+
+    struct Case
+    {
+        const char* name;
+        const std::vector<uint8_t>& chunk;
+        std::vector<uint8_t> expected;
+    };
+    for (const Case& c : {Case{"version 1, 20 bytes", resized, recordOf(resized)},
+                          Case{"version 2", otherVersion, initial}, Case{"24 bytes", longer, initial}})
+    {
+        SCOPED_TRACE(c.name);
+        auto plugin = orvo();
+        EXPECT_TRUE(plugin->setChunk(c.chunk, false)); // the engine state itself is sound
+        EXPECT_EQ(recordOf(plugin->getChunk(false)), c.expected);
+    }
+}
+
 TEST(OrvoModule, UnreadableOrEmptyChunksAreRefusedAndChangeNothing)
 {
     auto plugin = orvo();
