@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static SilentListener listener;
     static zulib::Engine engine(listener);
-    static const std::vector<uint8_t> original = [] {
+    static const std::vector<uint8_t> original = []
+    {
         engine.setHostSampleRate(49920.0f);
         std::vector<uint8_t> chunk;
         engine.saveState(chunk);

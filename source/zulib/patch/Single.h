@@ -16,9 +16,9 @@ constexpr size_t SingleNameLength = 10;
 
 struct SingleSource
 {
-    int32_t fine = 0;    // 0..100, value + 50
-    int32_t coarse = 0;  // 0..127, a note
-    uint8_t wave = 0;    // 0..255, index into the waveform table
+    int32_t fine = 0;   // 0..100, value + 50
+    int32_t coarse = 0; // 0..127, a note
+    uint8_t wave = 0;   // 0..255, index into the waveform table
     bool keyTrack = false;
     bool vibABend = false;       // vibrato and auto-bend act on this source
     bool pressureToFreq = false; // channel pressure acts on this source's pitch
@@ -29,11 +29,11 @@ struct SingleSource
     int32_t envDecay = 0;
     int32_t envSustain = 0;
     int32_t envRelease = 0;
-    int32_t levelModVel = 0;      // 0..100, value + 50
-    int32_t levelModPressure = 0; // 0..100, value + 50
-    int32_t levelModKeyScale = 0; // 0..100, value + 50
-    int32_t timeModVel = 0;       // 0..100, value + 50
-    int32_t timeModKeyScale = 0;  // 0..100, value + 50
+    int32_t levelModVel = 0;        // 0..100, value + 50
+    int32_t levelModPressure = 0;   // 0..100, value + 50
+    int32_t levelModKeyScale = 0;   // 0..100, value + 50
+    int32_t timeModVel = 0;         // 0..100, value + 50
+    int32_t timeModKeyScale = 0;    // 0..100, value + 50
     int32_t freqKeyScaleToFreq = 0; // 0..100, value + 50
 
     bool operator==(const SingleSource&) const = default;
