@@ -47,74 +47,42 @@ void Envelope::step(float decayTime, float sustainLevel, float rate)
         }
         break;
     case Attack:
-        if (m_value <= kThreshold)
-        {
+        if (m_value <= kThreshold || moveStalls()) // no progress left in single precision
             finishAttack(decayTime, sustainLevel, rate);
-        }
-        else
-        {
-            const float next = (m_multiplier + 1.0f) * m_value;
-            const bool stalled = next == m_value; // no progress left in single precision
-            m_value = next;
-            if (stalled)
-                finishAttack(decayTime, sustainLevel, rate);
-        }
         break;
     case Decay:
-        if (sustainLevel >= m_value)
-        {
+        if (sustainLevel >= m_value || moveStalls())
             m_stage = Sustain;
-        }
-        else
-        {
-            const float next = (m_multiplier + 1.0f) * m_value;
-            if (next == m_value)
-                m_stage = Sustain;
-            m_value = next;
-        }
         break;
     default: // Sustain and End hold; Release steps inline
         break;
     }
 }
 
-float Envelope::releaseStart()
+template <typename Multiplier> void Envelope::enterRelease(Multiplier multiplier)
 {
     if (m_stage == Attack)
         m_value = 1.0f - m_value;
-    return m_value;
+    if (m_value >= kThreshold)
+    {
+        m_multiplier = multiplier(std::log(kThreshold / m_value));
+        m_stage = Release;
+    }
+    else
+    {
+        m_value = 0;
+        m_stage = End;
+    }
 }
 
 void Envelope::release(float releaseTime, float rate)
 {
-    const float start = releaseStart();
-    if (start >= kThreshold)
-    {
-        m_multiplier = std::log(kThreshold / start) / (rate * releaseTime);
-        m_value = start;
-        m_stage = Release;
-    }
-    else
-    {
-        m_value = 0;
-        m_stage = End;
-    }
+    enterRelease([&](float logRatio) { return logRatio / (rate * releaseTime); });
 }
 
 void Envelope::fastRelease(float rate)
 {
-    const float start = releaseStart();
-    if (start >= kThreshold)
-    {
-        m_multiplier = std::log(kThreshold / start) * 50.0f / rate;
-        m_value = start;
-        m_stage = Release;
-    }
-    else
-    {
-        m_value = 0;
-        m_stage = End;
-    }
+    enterRelease([&](float logRatio) { return logRatio * 50.0f / rate; });
 }
 
 } // namespace zulib

@@ -31,17 +31,8 @@ public:
         if (m_stage == Release)
         {
             // Falls until the threshold, or until single precision makes no more progress.
-            if (m_value <= kThreshold)
-            {
+            if (m_value <= kThreshold || moveStalls())
                 m_stage = End;
-            }
-            else
-            {
-                const float next = (m_multiplier + 1.0f) * m_value;
-                if (next == m_value)
-                    m_stage = End;
-                m_value = next;
-            }
         }
         else if (m_stage != Sustain && m_stage != End)
         {
@@ -60,10 +51,20 @@ public:
     float attackTime() const { return m_attackTime; }
 
 private:
+    // One exponential step, v = (k + 1) x v; true when single precision left v unchanged.
+    bool moveStalls()
+    {
+        const float next = (m_multiplier + 1.0f) * m_value;
+        const bool stalled = next == m_value;
+        m_value = next;
+        return stalled;
+    }
     // Delay, attack and decay.
     void step(float decayTime, float sustainLevel, float rate);
-    // The attack counts down from 1 and its output is 1 - value; a release starts from the output.
-    float releaseStart();
+    // Enters the release from the current output (the attack counts down from 1 and outputs
+    // 1 - value), with the multiplier made from ln(threshold / output); below the threshold the
+    // envelope ends at once.
+    template <typename Multiplier> void enterRelease(Multiplier multiplier);
     void finishAttack(float decayTime, float sustainLevel, float rate);
 
     float m_value = 0;
