@@ -382,6 +382,28 @@ TEST_F(ProgramState, ShorterSettingsBlockLeavesTheLaterFieldsAlone)
     EXPECT_EQ(other.midiSettings().panEnabled, 0);
 }
 
+TEST_F(ProgramState, LongerSettingsBlockIsSkippedWhole)
+{
+    zulib::MidiSettings settings;
+    settings.midiChannel = 6;
+    settings.panEnabled = 0;
+    engine.setMidiSettings(settings);
+    engine.setParameter(107, 0.75f);
+    engine.setSingle(30);
+    Bytes chunk;
+    engine.saveState(chunk);
+    putInt32(chunk, 4, 52); // a later version's two extra fields
+    chunk.insert(chunk.begin() + 52, {7, 0, 0, 0, 8, 0, 0, 0});
+
+    Recorder otherListener;
+    Engine other(otherListener);
+    ASSERT_TRUE(other.loadState(chunk));
+    EXPECT_TRUE(other.midiSettings() == settings);
+    EXPECT_EQ(other.normalizedValue(107), 0.75f);
+    EXPECT_EQ(otherListener.restored, listener.blob);
+    EXPECT_EQ(other.currentSingleIndex(), 30u);
+}
+
 TEST_F(ProgramState, ChunkWithABankOfAnotherSizeLoadsThatBank)
 {
     Bytes chunk;
