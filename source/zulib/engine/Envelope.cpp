@@ -32,7 +32,7 @@ void Envelope::step(float decayTime, float sustainLevel, float rate)
     switch (m_stage)
     {
     case Delay:
-        if (m_counter >= m_delaySamples)
+        if (++m_counter >= m_delaySamples)
         {
             m_stage = Attack;
             if (m_attackTime > 0)

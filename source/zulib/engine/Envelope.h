@@ -27,7 +27,6 @@ public:
     // compare; the moving stages step out of line.
     float tick(float decayTime, float sustainLevel, float rate)
     {
-        ++m_counter;
         if (m_stage == Release)
         {
             // Falls until the threshold, or until single precision makes no more progress.
@@ -70,6 +69,8 @@ private:
     float m_value = 0;
     float m_multiplier = 0;
     int m_stage = End;
+    // Samples since note-on, counted only during the delay (the one stage that reads it), so a
+    // note held for days cannot overflow it.
     int m_counter = 0;
     int m_delaySamples = 0;
     float m_attackTime = 0;
