@@ -200,7 +200,8 @@ void Engine::updateModulation(const Single& single, float rate)
     c.vibratoSemitones = depth * c.lfoValue;
 
     const float bend = static_cast<float>(c.bendRange) * c.pitchBend;
-    const float pressureSemitones = tables::signedDepth(tables::signedValue(single.pressureToFreq)) * c.pressure;
+    const float pressureSemitones =
+        tables::signedDepth(tables::signedValue(single.pressureToFreq)) * c.pressure;
     if (bend != c.bendSemitones || pressureSemitones != c.pressureSemitones || c.fineTune != m_lastFineTune)
         ++c.pitchControlsVersion;
     c.bendSemitones = bend;
