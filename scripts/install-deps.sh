@@ -11,6 +11,8 @@ packages=(
   sox midicsv amsynth
   valgrind
   libpng-dev
+  libcairo2-dev libxcb1-dev libxkbcommon-x11-dev libpugixml-dev fonts-dejavu-core
+  zenity xvfb xdotool x11-apps imagemagick
 )
 
 missing=()
@@ -28,5 +30,7 @@ sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Other installs may run at the same time: wait for the package lock instead of failing.
+apt_options=(-o DPkg::Lock::Timeout=900)
+$sudo apt-get "${apt_options[@]}" update -qq
+$sudo apt-get "${apt_options[@]}" install -y -qq --no-install-recommends "${missing[@]}"

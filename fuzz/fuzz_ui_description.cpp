@@ -1,0 +1,66 @@
+// The UI-description loader on arbitrary bytes: parse, build every template's view tree with a
+// small table of real bitmaps, and draw it into a small offscreen frame.
+
+#include "platform/vstgui/vstgui.h"
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<unsigned char> tinyPng(int width, int height)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    std::vector<unsigned char> bytes;
+    cairo_surface_write_to_png_stream(
+        surface,
+        [](void* closure, const unsigned char* data, unsigned int length)
+        {
+            auto* out = static_cast<std::vector<unsigned char>*>(closure);
+            out->insert(out->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
+    cairo_surface_destroy(surface);
+    return bytes;
+}
+
+const std::vector<VSTGUI::EmbeddedResource>& resources()
+{
+    static const std::vector<unsigned char> strip = tinyPng(8, 40);
+    static const std::vector<unsigned char> square = tinyPng(8, 8);
+    static const std::string notPng = "not a png";
+    static const std::vector<VSTGUI::EmbeddedResource> table = {
+        {"strip.png", strip.data(), strip.size()},
+        {"square.png", square.data(), square.size()},
+        {"bad.png", reinterpret_cast<const unsigned char*>(notPng.data()), notPng.size()},
+    };
+    return table;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace VSTGUI;
+    auto* description = new UIDescription(std::span(data, size), resources());
+    if (description->parse())
+    {
+        for (const std::string& name : description->getTemplateNames())
+        {
+            CView* view = description->createView(name);
+            if (view == nullptr)
+                continue;
+            auto* frame = new CFrame({0, 0, 64, 48}, nullptr);
+            frame->addView(view);
+            frame->setZoom(0.5);
+            frame->idle();
+            frame->forget();
+        }
+    }
+    description->forget();
+    return 0;
+}

@@ -1,0 +1,331 @@
+#include "platform/vstgui/DrawContext.h"
+
+#include "platform/vstgui/Bitmap.h"
+#include "platform/vstgui/GraphicsPath.h"
+
+#include <cairo.h>
+#include <numbers>
+#include <string>
+
+namespace VSTGUI
+{
+namespace
+{
+double channel(uint8_t value)
+{
+    return value / 255.0;
+}
+
+double radians(double degrees)
+{
+    return degrees * std::numbers::pi / 180.0;
+}
+
+cairo_matrix_t toCairo(const CGraphicsTransform& t)
+{
+    return {t.m11, t.m21, t.m12, t.m22, t.dx, t.dy};
+}
+} // namespace
+
+CDrawContext::CDrawContext(cairo_surface_t* surface, const CRect& clip) : m_cairo(cairo_create(surface))
+{
+    m_state.clip = clip;
+    cairo_rectangle(m_cairo, clip.left, clip.top, clip.getWidth(), clip.getHeight());
+    cairo_clip(m_cairo);
+}
+
+CDrawContext::~CDrawContext()
+{
+    cairo_destroy(m_cairo);
+}
+
+void CDrawContext::setFont(const CFontDesc* font)
+{
+    if (font != nullptr)
+    {
+        m_state.fontName = font->getName();
+        m_state.fontSize = font->getSize();
+        m_state.fontStyle = font->getStyle();
+    }
+}
+
+void CDrawContext::applyTransform()
+{
+    const cairo_matrix_t matrix = toCairo(m_state.transform);
+    cairo_set_matrix(m_cairo, &matrix);
+}
+
+void CDrawContext::setSourceColor(const CColor& color)
+{
+    cairo_set_source_rgba(m_cairo, channel(color.red), channel(color.green), channel(color.blue),
+                          channel(color.alpha) * m_state.globalAlpha);
+}
+
+void CDrawContext::strokeOrFill(CDrawStyle style)
+{
+    cairo_set_antialias(m_cairo,
+                        m_state.drawMode == kAntiAliasing ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    if (style == kDrawFilled || style == kDrawFilledAndStroked)
+    {
+        setSourceColor(m_state.fillColor);
+        if (style == kDrawFilledAndStroked)
+            cairo_fill_preserve(m_cairo);
+        else
+            cairo_fill(m_cairo);
+    }
+    if (style == kDrawStroked || style == kDrawFilledAndStroked)
+    {
+        setSourceColor(m_state.frameColor);
+        cairo_set_line_width(m_cairo, m_state.lineWidth);
+        cairo_stroke(m_cairo);
+    }
+}
+
+void CDrawContext::drawRect(const CRect& rect, CDrawStyle style)
+{
+    CRect r = rect;
+    if (style == kDrawStroked)
+        r.inset(m_state.lineWidth / 2, m_state.lineWidth / 2); // keep the line inside the rectangle
+    cairo_rectangle(m_cairo, r.left, r.top, r.getWidth(), r.getHeight());
+    strokeOrFill(style);
+}
+
+void CDrawContext::drawEllipse(const CRect& rect, CDrawStyle style)
+{
+    CGraphicsPath path;
+    path.addEllipse(rect);
+    buildPath(path);
+    strokeOrFill(style);
+}
+
+void CDrawContext::drawLine(const CPoint& from, const CPoint& to)
+{
+    cairo_move_to(m_cairo, from.x, from.y);
+    cairo_line_to(m_cairo, to.x, to.y);
+    strokeOrFill(kDrawStroked);
+}
+
+void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& destination, const CPoint& offset, float alpha)
+{
+    if (bitmap == nullptr || destination.isEmpty())
+        return;
+    // Only the needed part of the bitmap is sampled, so neighbouring frames of a strip never
+    // bleed into the edges when the filter reaches beyond them.
+    CRect source{offset.x, offset.y, offset.x + destination.getWidth(), offset.y + destination.getHeight()};
+    source.bound({0, 0, bitmap->getWidth(), bitmap->getHeight()});
+    if (source.isEmpty())
+        return;
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(bitmap->surface(), source.left, source.top,
+                                                               source.getWidth(), source.getHeight());
+    cairo_save(m_cairo);
+    cairo_rectangle(m_cairo, destination.left, destination.top, source.getWidth(), source.getHeight());
+    cairo_clip(m_cairo);
+    cairo_set_source_surface(m_cairo, part, destination.left, destination.top);
+    cairo_pattern_t* pattern = cairo_get_source(m_cairo);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    const bool identity = m_state.transform.m11 == 1 && m_state.transform.m22 == 1 &&
+                          m_state.transform.m12 == 0 && m_state.transform.m21 == 0;
+    cairo_pattern_set_filter(pattern, identity ? CAIRO_FILTER_FAST : CAIRO_FILTER_GOOD);
+    cairo_paint_with_alpha(m_cairo, alpha * m_state.globalAlpha);
+    cairo_restore(m_cairo);
+    cairo_surface_destroy(part);
+}
+
+namespace
+{
+void selectFont(cairo_t* cairo, const std::string& name, double size, int32_t style)
+{
+    cairo_select_font_face(cairo, name.c_str(),
+                           (style & kItalicFace) != 0 ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                           (style & kBoldFace) != 0 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cairo, size);
+}
+} // namespace
+
+double measureStringWidth(const CFontDesc& font, std::string_view text)
+{
+    thread_local cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    CDrawContext context(scratch, {0, 0, 1, 1});
+    context.setFont(&font);
+    return context.getStringWidth(text);
+}
+
+double CDrawContext::getStringWidth(std::string_view text)
+{
+    const std::string copy(text);
+    selectFont(m_cairo, m_state.fontName, m_state.fontSize, m_state.fontStyle);
+    cairo_text_extents_t extents;
+    cairo_text_extents(m_cairo, copy.c_str(), &extents);
+    return extents.x_advance;
+}
+
+void CDrawContext::drawString(std::string_view text, const CRect& rect, CHoriTxtAlign align, bool antialias)
+{
+    if (text.empty() || rect.isEmpty())
+        return;
+    const std::string copy(text);
+    cairo_save(m_cairo);
+    cairo_rectangle(m_cairo, rect.left, rect.top, rect.getWidth(), rect.getHeight());
+    cairo_clip(m_cairo);
+    selectFont(m_cairo, m_state.fontName, m_state.fontSize, m_state.fontStyle);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(m_cairo, options);
+    cairo_font_options_destroy(options);
+    cairo_text_extents_t extents;
+    cairo_text_extents(m_cairo, copy.c_str(), &extents);
+    cairo_font_extents_t font;
+    cairo_font_extents(m_cairo, &font);
+    double x = rect.left;
+    if (align == kCenterText)
+        x = rect.left + (rect.getWidth() - extents.x_advance) / 2;
+    else if (align == kRightText)
+        x = rect.right - extents.x_advance;
+    // The baseline sits so that ascent and descent are centred in the rectangle.
+    const double y = rect.top + (rect.getHeight() - (font.ascent + font.descent)) / 2 + font.ascent;
+    setSourceColor(m_state.fontColor);
+    cairo_move_to(m_cairo, x, y);
+    cairo_show_text(m_cairo, copy.c_str());
+    cairo_restore(m_cairo);
+}
+
+CGraphicsPath* CDrawContext::createGraphicsPath()
+{
+    return new CGraphicsPath;
+}
+
+void CDrawContext::buildPath(const CGraphicsPath& path)
+{
+    cairo_new_path(m_cairo);
+    for (const CGraphicsPath::Segment& s : path.segments())
+    {
+        switch (s.kind)
+        {
+        case CGraphicsPath::SegmentKind::BeginSubpath:
+            cairo_move_to(m_cairo, s.rect.left, s.rect.top);
+            break;
+        case CGraphicsPath::SegmentKind::Line:
+            cairo_line_to(m_cairo, s.rect.left, s.rect.top);
+            break;
+        case CGraphicsPath::SegmentKind::Rect:
+            cairo_rectangle(m_cairo, s.rect.left, s.rect.top, s.rect.getWidth(), s.rect.getHeight());
+            break;
+        case CGraphicsPath::SegmentKind::Ellipse:
+        case CGraphicsPath::SegmentKind::Arc:
+        {
+            if (s.rect.getWidth() <= 0 || s.rect.getHeight() <= 0)
+                break;
+            const bool whole = s.kind == CGraphicsPath::SegmentKind::Ellipse;
+            cairo_save(m_cairo);
+            const CPoint centre = s.rect.getCenter();
+            cairo_translate(m_cairo, centre.x, centre.y);
+            cairo_scale(m_cairo, s.rect.getWidth() / 2, s.rect.getHeight() / 2);
+            if (whole)
+            {
+                cairo_new_sub_path(m_cairo);
+                cairo_arc(m_cairo, 0, 0, 1, 0, 2 * std::numbers::pi);
+                cairo_close_path(m_cairo);
+            }
+            else if (s.clockwise)
+                cairo_arc(m_cairo, 0, 0, 1, radians(s.startAngle), radians(s.endAngle));
+            else
+                cairo_arc_negative(m_cairo, 0, 0, 1, radians(s.startAngle), radians(s.endAngle));
+            cairo_restore(m_cairo);
+            break;
+        }
+        case CGraphicsPath::SegmentKind::Close:
+            cairo_close_path(m_cairo);
+            break;
+        }
+    }
+}
+
+void CDrawContext::drawGraphicsPath(CGraphicsPath* path, PathDrawMode mode,
+                                    const CGraphicsTransform* transform)
+{
+    if (path == nullptr)
+        return;
+    if (transform != nullptr)
+        pushTransform(*transform);
+    buildPath(*path);
+    cairo_set_fill_rule(m_cairo,
+                        mode == kPathFilledEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    strokeOrFill(mode == kPathStroked ? kDrawStroked : kDrawFilled);
+    if (transform != nullptr)
+        popTransform();
+}
+
+void CDrawContext::fillLinearGradient(CGraphicsPath* path, const CGradient& gradient,
+                                      const CPoint& startPoint, const CPoint& endPoint, bool evenOdd,
+                                      const CGraphicsTransform* transform)
+{
+    if (path == nullptr)
+        return;
+    if (transform != nullptr)
+        pushTransform(*transform);
+    buildPath(*path);
+    cairo_pattern_t* pattern =
+        cairo_pattern_create_linear(startPoint.x, startPoint.y, endPoint.x, endPoint.y);
+    for (const auto& [offset, color] : gradient.getColorStops())
+        cairo_pattern_add_color_stop_rgba(pattern, offset, channel(color.red), channel(color.green),
+                                          channel(color.blue), channel(color.alpha) * m_state.globalAlpha);
+    cairo_set_source(m_cairo, pattern);
+    cairo_set_fill_rule(m_cairo, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_set_antialias(m_cairo,
+                        m_state.drawMode == kAntiAliasing ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_fill(m_cairo);
+    cairo_pattern_destroy(pattern);
+    if (transform != nullptr)
+        popTransform();
+}
+
+void CDrawContext::setClipRect(const CRect& rect)
+{
+    CRect pixels = m_state.transform.transformed(rect);
+    pixels.bound(m_state.clip);
+    m_state.clip = pixels;
+    cairo_identity_matrix(m_cairo);
+    cairo_rectangle(m_cairo, pixels.left, pixels.top, pixels.getWidth(), pixels.getHeight());
+    cairo_clip(m_cairo);
+    applyTransform();
+}
+
+CRect CDrawContext::getClipRect() const
+{
+    return m_state.transform.inverse().transformed(m_state.clip);
+}
+
+void CDrawContext::saveGlobalState()
+{
+    m_saved.push_back(m_state);
+    cairo_save(m_cairo);
+}
+
+void CDrawContext::restoreGlobalState()
+{
+    if (m_saved.empty())
+        return;
+    m_state = m_saved.back();
+    m_saved.pop_back();
+    cairo_restore(m_cairo);
+    applyTransform();
+}
+
+void CDrawContext::pushTransform(const CGraphicsTransform& transform)
+{
+    m_transforms.push_back(m_state.transform);
+    m_state.transform = m_state.transform * transform;
+    applyTransform();
+}
+
+void CDrawContext::popTransform()
+{
+    if (m_transforms.empty())
+        return;
+    m_state.transform = m_transforms.back();
+    m_transforms.pop_back();
+    applyTransform();
+}
+
+} // namespace VSTGUI

@@ -1,0 +1,155 @@
+#pragma once
+// The root of the view tree, shown in a platform window inside the host's window. The frame's
+// view size is the window size in pixels; its transform (setZoom) scales the design coordinates
+// of all views to it. Changes mark rectangles dirty; idle() drains the window's events, runs due
+// timers, redraws the dirty rectangles into a back buffer and copies them to the window once.
+//
+// Threads: the whole toolkit runs on the one thread that calls the editor's operations (open,
+// idle, close, keys). Nothing else may touch a view, bitmap, timer or frame.
+
+#include "platform/vstgui/ViewContainer.h"
+#include "platform/vstgui/platform/Dialogs.h"
+#include "platform/vstgui/platform/Platform.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace VSTGUI
+{
+
+class CFrame;
+class COptionMenu;
+class MenuPopup;
+
+// What the frame needs from the editor that owns it: edit gestures for the host, the knob mode
+// and the host's consent to a new size.
+class VSTGUIEditorInterface
+{
+public:
+    virtual ~VSTGUIEditorInterface() = default;
+    virtual void beginEdit(int32_t) {}
+    virtual void endEdit(int32_t) {}
+    virtual int32_t getKnobMode() const { return 2; }
+    // Asked before the frame changes size; false refuses the new size.
+    virtual bool beforeSizeChange(const CRect&, const CRect&) { return true; }
+    virtual CFrame* getFrame() const { return m_frame; }
+
+protected:
+    CFrame* m_frame = nullptr;
+};
+
+enum class PlatformType
+{
+    kX11EmbedWindowID, // the parent is an X11 window id
+    kDefaultNative = kX11EmbedWindowID,
+    kOffscreen, // no screen: tests and screenshots
+};
+
+class CFrame : public CViewContainer, public platform::IWindowEvents
+{
+public:
+    CFrame(const CRect& size, VSTGUIEditorInterface* editor);
+    ~CFrame() override;
+
+    // Creates the platform window (a child of parent, or offscreen); false when that fails.
+    bool open(void* parent, PlatformType type = PlatformType::kDefaultNative);
+    // Closes the platform window; the views stay until the frame is forgotten.
+    void close();
+    bool isOpen() const { return m_window != nullptr; }
+    platform::IPlatformWindow* getPlatformWindow() const { return m_window.get(); }
+    VSTGUIEditorInterface* getEditor() const { return m_editor; }
+    int32_t getKnobMode() const;
+
+    // Resizes the window (after asking the editor); false, and no change, when refused.
+    bool setSize(double width, double height);
+    // Scales the design: the size becomes the current size / old zoom × zoom (rounded) with a
+    // scaling transform of zoom. A refused size restores the previous transform and size.
+    bool setZoom(double zoom);
+    double getZoom() const;
+
+    void setFocusView(CView* view);
+    CView* getFocusView() const { return m_focusView; }
+    void enableTooltips(bool state, uint32_t delayMilliseconds = 1000);
+
+    // The editor's idle work; safe to call at any rate, does nothing when re-entered.
+    void idle();
+    int32_t onKeyDown(VstKeyCode& key);
+    int32_t onKeyUp(VstKeyCode& key);
+
+    // --- Drawing ------------------------------------------------------------------------------
+    void invalidRect(const CRect& rect) override;
+    // Draws every dirty rectangle into the back buffer and hands them to the window.
+    void redrawDirty();
+    // The window-sized ARGB image the frame draws into.
+    cairo_surface_t* getBackBuffer() const { return m_backBuffer; }
+    // Redraws everything and writes the back buffer as PNG; false when writing fails.
+    bool writePng(const std::string& path);
+    // The window rectangles drawn by the last redraw (empty when nothing was dirty).
+    const std::vector<CRect>& getLastRedrawRegion() const { return m_lastRedraw; }
+    bool hasDirtyRegion() const { return !m_dirty.empty(); }
+
+    // --- Menus ----------------------------------------------------------------------------------
+    bool openMenuPopup(COptionMenu* menu, const CRect& anchor);
+    void closeMenuPopup();
+    bool isMenuPopupOpen() const { return m_popup != nullptr; }
+    // Window area of the open popup (empty when closed).
+    CRect getMenuPopupBounds() const;
+
+    // --- Dialogs ---------------------------------------------------------------------------------
+    // Polls the dialog from idle until it finished; closing the frame ends it.
+    void addPendingDialog(std::unique_ptr<platform::PendingDialog> dialog);
+    size_t getPendingDialogCount() const { return m_dialogs.size(); }
+
+    // --- Kept consistent by containers and views ----------------------------------------------
+    void onViewRemoved(CView* view);
+    void onViewHidden(CView* view);
+
+    // --- Window events (window pixels); tests call these directly ------------------------------
+    void onPlatformMouseDown(CPoint where, CButtonState buttons) override;
+    void onPlatformMouseMoved(CPoint where, CButtonState buttons) override;
+    void onPlatformMouseUp(CPoint where, CButtonState buttons) override;
+    void onPlatformMouseWheel(CPoint where, CMouseWheelAxis axis, float distance,
+                              CButtonState buttons) override;
+    void onPlatformMouseExited() override;
+    bool onPlatformKeyDown(VstKeyCode key) override;
+    bool onPlatformKeyUp(VstKeyCode key) override;
+    void onPlatformExpose(CRect area) override;
+    void onPlatformFocusLost() override;
+
+private:
+    void resizeBackBuffer();
+    void pollDialogs();
+    void finishPopup();
+    void updateTooltip();
+    void drawTooltip(CDrawContext& context);
+    bool isInside(const CView* view, const CView* ancestor) const;
+    CView* hoveredView(const CPoint& where) const;
+
+    VSTGUIEditorInterface* m_editor;
+    std::unique_ptr<platform::IPlatformWindow> m_window;
+    std::vector<std::unique_ptr<platform::PendingDialog>> m_dialogs;
+    cairo_surface_t* m_backBuffer = nullptr;
+    std::vector<CRect> m_dirty;
+    std::vector<CRect> m_lastRedraw;
+    CView* m_focusView = nullptr;
+    std::unique_ptr<MenuPopup> m_popup;
+    COptionMenu* m_popupMenu = nullptr;
+    bool m_inIdle = false;
+    bool m_mouseDown = false;
+
+    // Double clicks: a second press close in time and place.
+    uint64_t m_lastDownTime = 0;
+    CPoint m_lastDownPoint{-1000, -1000};
+
+    // Tooltips.
+    bool m_tooltipsEnabled = false;
+    uint32_t m_tooltipDelay = 1000;
+    CPoint m_mousePoint{-1, -1};
+    uint64_t m_mouseStill = 0;
+    CView* m_hoverView = nullptr;
+    std::string m_tooltipText;
+    CRect m_tooltipRect;
+};
+
+} // namespace VSTGUI

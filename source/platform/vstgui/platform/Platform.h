@@ -1,0 +1,67 @@
+#pragma once
+// The one seam between the toolkit and the operating system. Everything the kit needs from the
+// platform is here: the window it draws into and gets events from, the monotonic clock that
+// drives timers, and the helper processes for file dialogs, message boxes and opening addresses.
+// The X11 backend (x11/) and the offscreen backend (offscreen/) implement the window; a Windows
+// backend replaces only the files behind this header.
+
+#include "platform/vstgui/Geometry.h"
+#include "platform/vstgui/Keys.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace VSTGUI::platform
+{
+
+// What a window reports; points are in window pixels.
+class IWindowEvents
+{
+public:
+    virtual ~IWindowEvents() = default;
+    virtual void onPlatformMouseDown(CPoint where, CButtonState buttons) = 0;
+    virtual void onPlatformMouseMoved(CPoint where, CButtonState buttons) = 0;
+    virtual void onPlatformMouseUp(CPoint where, CButtonState buttons) = 0;
+    virtual void onPlatformMouseWheel(CPoint where, CMouseWheelAxis axis, float distance,
+                                      CButtonState buttons) = 0;
+    virtual void onPlatformMouseExited() = 0;
+    virtual bool onPlatformKeyDown(VstKeyCode key) = 0;
+    virtual bool onPlatformKeyUp(VstKeyCode key) = 0;
+    // Part of the window was uncovered and needs its pixels again.
+    virtual void onPlatformExpose(CRect area) = 0;
+    virtual void onPlatformFocusLost() = 0;
+};
+
+class IPlatformWindow
+{
+public:
+    virtual ~IPlatformWindow() = default;
+    // Resizes the window itself (the host's windows are the editor binding's business).
+    virtual bool setSize(int width, int height) = 0;
+    // Hands every pending event to events without waiting.
+    virtual void processEvents(IWindowEvents& events) = 0;
+    // Copies the given rectangles of the back buffer (window-sized ARGB image) to the screen.
+    virtual void present(cairo_surface_t* backBuffer, std::span<const CRect> rects) = 0;
+    // Takes the keyboard focus (wanted) or gives it back to the host.
+    virtual void setKeyboardFocus(bool wanted) = 0;
+    // The window's native handle (an X11 window id), for dialogs that attach to it.
+    virtual uint64_t getNativeHandle() const = 0;
+    // False once the connection to the display broke; the window then does nothing.
+    virtual bool isAlive() const = 0;
+};
+
+// A child window of parent (a native window handle); null (and one log line) when the parent
+// cannot be used.
+std::unique_ptr<IPlatformWindow> createNativeWindow(void* parent, int width, int height);
+// A window that only keeps the back buffer: for tests and screenshots.
+std::unique_ptr<IPlatformWindow> createOffscreenWindow(int width, int height);
+
+// Milliseconds on a clock that never goes back. Tests replace it with setClock (null restores).
+using Clock = uint64_t (*)();
+uint64_t monotonicMilliseconds();
+void setClock(Clock clock);
+
+} // namespace VSTGUI::platform

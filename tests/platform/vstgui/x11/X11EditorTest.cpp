@@ -1,0 +1,413 @@
+// The editor binding in a real X11 window on a virtual display (run under xvfb-run): a small test
+// host makes a top-level window, opens a frame inside it through AEffGUIEditor, pumps idle at
+// host-like rates and drives it with real (XTEST) and synthetic input from xdotool: clicks,
+// drags, typing, a menu pick, a resize through the host's size request, close and reopen. What
+// the screen shows is compared with the frame's back buffer and with an offscreen rendering.
+
+#include "../ToolkitFixture.h"
+#include "platform/vst24/AudioEffectX.h"
+#include "platform/vstgui/editor/AEffGUIEditor.h"
+#include "platform/vstgui/platform/ChildProcess.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+using namespace VSTGUI;
+using namespace toolkittest;
+
+namespace
+{
+// --- The host side ---------------------------------------------------------------------------
+struct HostLog
+{
+    std::vector<std::string> requests;
+    bool allowSizeWindow = true;
+    bool sizeWindowAnswer = true;
+};
+HostLog g_host;
+
+intptr_t VST24_CALLBACK hostCallback(AEffect*, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                     float)
+{
+    using vst24::HostRequest;
+    switch (static_cast<HostRequest>(opcode))
+    {
+    case HostRequest::Version:
+        return 2400;
+    case HostRequest::CanDo:
+        return g_host.allowSizeWindow && std::string(static_cast<const char*>(ptr)) == "sizeWindow" ? 1 : 0;
+    case HostRequest::SizeWindow:
+        g_host.requests.push_back("sizeWindow " + std::to_string(index) + "x" + std::to_string(value));
+        return g_host.sizeWindowAnswer ? 1 : 0;
+    case HostRequest::BeginEdit:
+        g_host.requests.push_back("beginEdit " + std::to_string(index));
+        return 1;
+    case HostRequest::EndEdit:
+        g_host.requests.push_back("endEdit " + std::to_string(index));
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// The views of the test editor, built the same way for the window and for the offscreen copy.
+struct TestViews
+{
+    CAnimKnob* knob = nullptr;
+    CKickButton* button = nullptr;
+    CTextEdit* edit = nullptr;
+    COptionMenu* menu = nullptr;
+};
+
+void buildTree(CFrame* frame, IControlListener* listener, TestViews& views)
+{
+    auto* panel = new CViewContainer({0, 0, 1200, 800});
+    panel->setBackgroundColor({40, 44, 52, 255});
+    const auto strip = makeStripPng(100, 100, 11);
+    CBitmap* knobStrip = CBitmap::createFromPng(strip);
+    views.knob = new CAnimKnob({100, 100, 200, 200}, listener, 1, 11, 100, knobStrip);
+    knobStrip->forget();
+    const auto buttonPng = makeStripPng(160, 60, 2);
+    CBitmap* buttonStrip = CBitmap::createFromPng(buttonPng);
+    views.button = new CKickButton({300, 100, 460, 160}, listener, 2, 60, buttonStrip);
+    buttonStrip->forget();
+    views.edit = new CTextEdit({100, 300, 700, 360}, listener, -1, "Soft Pad");
+    views.edit->setFont(owned(new CFontDesc("DejaVu Sans", 30)).get());
+    views.edit->setBackColor({230, 230, 230, 255});
+    views.edit->setFontColor(kBlackCColor);
+    views.menu = new COptionMenu({100, 450, 500, 510}, listener, 3);
+    for (const char* title : {"Poly 1", "Poly 2", "Solo"})
+        views.menu->addEntry(title);
+    views.menu->setFontColor(kWhiteCColor);
+    panel->addView(views.knob);
+    panel->addView(views.button);
+    panel->addView(views.edit);
+    panel->addView(views.menu);
+    frame->addView(panel);
+}
+
+struct Recorder : IControlListener
+{
+    std::vector<std::string> changes;
+    void valueChanged(CControl* control) override
+    {
+        if (auto* edit = dynamic_cast<CTextEdit*>(control))
+            changes.push_back("text " + edit->getText());
+        else
+            changes.push_back("tag " + std::to_string(control->getTag()) + " " +
+                              std::to_string(control->getValue()));
+    }
+};
+
+class TestEditor : public AEffGUIEditor
+{
+public:
+    using AEffGUIEditor::AEffGUIEditor;
+    Recorder recorder;
+    TestViews views;
+    double zoom = 0.5;
+
+    bool open(void* parent) override
+    {
+        if (m_frame != nullptr)
+            close(); // a second open without close replaces the frame
+        AEffGUIEditor::open(parent);
+        setKnobMode(kLinearMode); // as the plug-in's editor does
+        auto* frame = new CFrame({0, 0, 1200, 800}, this);
+        buildTree(frame, &recorder, views);
+        CGraphicsTransform scale;
+        scale.scale(zoom, zoom);
+        frame->setTransform(scale);
+        frame->setSize(1200 * zoom, 800 * zoom);
+        if (!frame->open(parent))
+        {
+            frame->forget();
+            AEffGUIEditor::close();
+            return false;
+        }
+        setFrame(frame);
+        return true;
+    }
+    void close() override
+    {
+        if (m_frame != nullptr)
+            m_frame->forget();
+        setFrame(nullptr);
+        AEffGUIEditor::close();
+    }
+};
+
+class TestEffect : public AudioEffectX
+{
+public:
+    TestEffect() : AudioEffectX(hostCallback, 1, 4)
+    {
+        editor = new TestEditor(this);
+        setEditor(editor);
+    }
+    TestEditor* editor;
+};
+
+// --- X11 and xdotool -------------------------------------------------------------------------
+struct HostWindow
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    xcb_window_t window = 0;
+
+    HostWindow()
+    {
+        if (xcb_connection_has_error(connection) != 0)
+            return;
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        window = xcb_generate_id(connection);
+        const uint32_t values[] = {screen->white_pixel};
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1300, 900, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_map_window(connection, window);
+        xcb_flush(connection);
+    }
+    ~HostWindow()
+    {
+        destroy();
+        xcb_disconnect(connection);
+    }
+    void destroy()
+    {
+        if (window != 0)
+            xcb_destroy_window(connection, window);
+        xcb_flush(connection);
+        window = 0;
+    }
+    void* handle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(window)); }
+    std::vector<xcb_window_t> children() const
+    {
+        std::vector<xcb_window_t> result;
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        if (tree != nullptr)
+        {
+            const xcb_window_t* list = xcb_query_tree_children(tree);
+            result.assign(list, list + xcb_query_tree_children_length(tree));
+            std::free(tree);
+        }
+        return result;
+    }
+    CRect geometry(xcb_window_t of) const
+    {
+        xcb_get_geometry_reply_t* g =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, of), nullptr);
+        CRect r;
+        if (g != nullptr)
+            r = {double(g->x), double(g->y), double(g->x + g->width), double(g->y + g->height)};
+        std::free(g);
+        return r;
+    }
+    // The screen's pixels of a window (24-bit, as 0x00RRGGBB).
+    std::vector<uint32_t> grab(xcb_window_t of, int width, int height) const
+    {
+        xcb_get_image_reply_t* image =
+            xcb_get_image_reply(connection,
+                                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, of, 0, 0,
+                                              uint16_t(width), uint16_t(height), ~0u),
+                                nullptr);
+        std::vector<uint32_t> pixels;
+        if (image != nullptr)
+        {
+            const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+            pixels.assign(data, data + width * height);
+            std::free(image);
+        }
+        for (uint32_t& p : pixels)
+            p &= 0xFFFFFF;
+        return pixels;
+    }
+};
+
+// Runs xdotool while the editor is idled at the given rate, as a host keeps calling idle.
+void xdotool(TestEffect& effect, std::vector<std::string> arguments, int rateHz = 50)
+{
+    arguments.insert(arguments.begin(), "xdotool");
+    auto process = platform::ChildProcess::start(arguments);
+    ASSERT_NE(process, nullptr);
+    const auto period = std::chrono::milliseconds(1000 / rateHz);
+    while (!process->poll())
+    {
+        effect.editor->idle();
+        std::this_thread::sleep_for(period);
+    }
+    EXPECT_EQ(process->exitCode(), 0) << arguments[1];
+    // A few more idle calls: the events may arrive just after xdotool ended.
+    for (int i = 0; i < 4; ++i)
+    {
+        effect.editor->idle();
+        std::this_thread::sleep_for(period);
+    }
+}
+
+std::string num(double value)
+{
+    return std::to_string(static_cast<int>(value));
+}
+
+class X11Editor : public ::testing::Test
+{
+protected:
+    // An X server resets when its last client leaves, refusing connections meanwhile; one
+    // connection kept for the whole run keeps the server up between tests.
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY") != nullptr)
+            s_keepAlive = xcb_connect(nullptr, nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_keepAlive != nullptr)
+            xcb_disconnect(s_keepAlive);
+        s_keepAlive = nullptr;
+    }
+    static inline xcb_connection_t* s_keepAlive = nullptr;
+
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs a display: run under xvfb-run";
+        ASSERT_NE(host.window, 0u) << "X connection error " << xcb_connection_has_error(host.connection);
+        g_host = {};
+        ERect* rect = nullptr;
+        ASSERT_TRUE(effect.editor->getRect(&rect));
+        ASSERT_TRUE(effect.editor->open(host.handle()));
+        effect.editor->idle();
+    }
+    void TearDown() override { effect.editor->close(); }
+
+    xcb_window_t child() const
+    {
+        const auto list = host.children();
+        return list.empty() ? 0 : list.front();
+    }
+
+    HostWindow host;
+    TestEffect effect;
+};
+} // namespace
+
+TEST_F(X11Editor, OpensAsChildOfTheHostWindowAndShowsTheBackBuffer)
+{
+    ASSERT_EQ(host.children().size(), 1u);
+    EXPECT_EQ(host.geometry(child()), CRect(0, 0, 600, 400));
+    ERect* rect = nullptr;
+    effect.editor->getRect(&rect);
+    EXPECT_EQ(rect->right, 600);
+    EXPECT_EQ(rect->bottom, 400);
+
+    // The screen shows exactly the back buffer, and the back buffer what an offscreen frame draws.
+    CFrame* frame = effect.editor->getFrame();
+    frame->invalid();
+    effect.editor->idle();
+    const auto screen = host.grab(child(), 600, 400);
+    ASSERT_EQ(screen.size(), 600u * 400u);
+    OffscreenFrame offscreen({0, 0, 1200, 800});
+    TestViews views;
+    Recorder recorder;
+    buildTree(offscreen.frame, &recorder, views);
+    offscreen.frame->setZoom(0.5);
+    offscreen.frame->idle();
+    int differentScreen = 0;
+    int differentOffscreen = 0;
+    for (int y = 0; y < 400; ++y)
+    {
+        for (int x = 0; x < 600; ++x)
+        {
+            const uint32_t back = pixelAt(frame->getBackBuffer(), x, y) & 0xFFFFFF;
+            differentScreen += screen[size_t(y * 600 + x)] != back;
+            differentOffscreen += (pixelAt(offscreen.frame->getBackBuffer(), x, y) & 0xFFFFFF) != back;
+        }
+    }
+    EXPECT_EQ(differentScreen, 0);
+    EXPECT_EQ(differentOffscreen, 0);
+}
+
+TEST_F(X11Editor, RealClicksDragsAndMenuPicksReachTheControlsAtHostRates)
+{
+    TestViews& v = effect.editor->views;
+    g_host.requests.clear();
+    // Button at design (300..460, 100..160) → window (150..230, 50..80).
+    xdotool(effect, {"mousemove", "190", "65", "click", "1"}, 15);
+    EXPECT_EQ(effect.editor->recorder.changes,
+              (std::vector<std::string>{"tag 2 1.000000", "tag 2 0.000000"}));
+    // Knob at window (50..100, 50..100): drag up 50 screen pixels = a quarter of the range.
+    v.knob->setValue(0.5f);
+    effect.editor->recorder.changes.clear();
+    xdotool(effect, {"mousemove", "75", "75", "mousedown", "1", "mousemove", "75", "50", "mouseup", "1"}, 50);
+    EXPECT_NEAR(v.knob->getValue(), 0.625f, 0.01f);
+    EXPECT_FALSE(effect.editor->recorder.changes.empty());
+    // Host heard the edit gestures of both controls.
+    EXPECT_EQ(g_host.requests,
+              (std::vector<std::string>{"beginEdit 2", "endEdit 2", "beginEdit 1", "endEdit 1"}));
+
+    // Menu at window (50..250, 225..255); the popup opens below it with rows of 22 pixels.
+    xdotool(effect, {"mousemove", "150", "240", "click", "1"});
+    ASSERT_TRUE(effect.editor->getFrame()->isMenuPopupOpen());
+    const CRect popup = effect.editor->getFrame()->getMenuPopupBounds();
+    const double row2 = popup.top + 4 + 4 + 2.5 * 22;
+    xdotool(effect, {"mousemove", num(popup.left + 40), num(row2), "click", "1"});
+    EXPECT_FALSE(effect.editor->getFrame()->isMenuPopupOpen());
+    EXPECT_EQ(v.menu->getCurrentIndex(), 2);
+}
+
+TEST_F(X11Editor, TypingGoesToTheFieldOnlyWhileItEdits)
+{
+    TestViews& v = effect.editor->views;
+    // Field at window (50..350, 150..180).
+    xdotool(effect, {"mousemove", "200", "165", "click", "1"});
+    ASSERT_TRUE(v.edit->isEditing());
+    xdotool(effect, {"type", "--delay", "20", "Bells"});
+    EXPECT_EQ(v.edit->getText(), "Bells");
+    // Synthetic events sent to our window, as some hosts forward keys.
+    xdotool(effect, {"type", "--window", std::to_string(child()), "--delay", "20", "!2"});
+    EXPECT_EQ(v.edit->getText(), "Bells!2");
+    xdotool(effect, {"key", "BackSpace", "Return"});
+    EXPECT_FALSE(v.edit->isEditing());
+    EXPECT_EQ(effect.editor->recorder.changes.back(), "text Bells!");
+    // Host keys through effEditKeyDown reach the frame only as the host's business now.
+    ::VstKeyCode key{'x', 0, 0};
+    EXPECT_FALSE(effect.editor->onKeyDown(key));
+}
+
+TEST_F(X11Editor, ResizeAsksTheHostAndARefusalKeepsTheSize)
+{
+    CFrame* frame = effect.editor->getFrame();
+    g_host.requests.clear();
+    ASSERT_TRUE(frame->setZoom(0.25));
+    effect.editor->idle();
+    EXPECT_EQ(g_host.requests, std::vector<std::string>{"sizeWindow 300x200"});
+    EXPECT_EQ(host.geometry(child()), CRect(0, 0, 300, 200));
+    g_host.sizeWindowAnswer = false;
+    EXPECT_FALSE(frame->setZoom(1.0));
+    EXPECT_EQ(frame->getViewSize(), CRect(0, 0, 300, 200));
+    EXPECT_DOUBLE_EQ(frame->getZoom(), 0.25);
+    g_host.allowSizeWindow = false; // a host that cannot resize: our window still follows
+    EXPECT_TRUE(frame->setZoom(0.5));
+    effect.editor->idle();
+    EXPECT_EQ(host.geometry(child()), CRect(0, 0, 600, 400));
+}
+
+TEST_F(X11Editor, CloseReopenAndAParentThatVanished)
+{
+    effect.editor->close();
+    effect.editor->idle(); // idle after close does nothing
+    EXPECT_TRUE(host.children().empty());
+    ASSERT_TRUE(effect.editor->open(host.handle()));
+    ASSERT_TRUE(effect.editor->open(host.handle())); // twice without close
+    effect.editor->idle();
+    EXPECT_EQ(host.children().size(), 1u);
+    host.destroy();
+    effect.editor->idle();
+    effect.editor->close(); // the parent is gone: closing still works
+    EXPECT_FALSE(effect.editor->open(reinterpret_cast<void*>(uintptr_t{0x7ffffff})));
+    EXPECT_EQ(effect.editor->getFrame(), nullptr);
+}
