@@ -240,8 +240,9 @@ void xdotool(TestEffect& effect, std::vector<std::string> arguments, int rateHz 
         std::this_thread::sleep_for(period);
     }
     EXPECT_EQ(process->exitCode(), 0) << arguments[1];
-    // A few more idle calls: the events may arrive just after xdotool ended.
-    for (int i = 0; i < 4; ++i)
+    // More idle calls for 300 ms: the events may reach our connection just after xdotool ended.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until)
     {
         effect.editor->idle();
         std::this_thread::sleep_for(period);
@@ -284,6 +285,34 @@ protected:
     }
     void TearDown() override { effect.editor->close(); }
 
+    // The child's geometry once it equals expected (the server handles our window's requests on
+    // its own connection, so they may land a moment later), or as it is after a second.
+    CRect childGeometry(const CRect& expected)
+    {
+        CRect geometry;
+        for (int i = 0; i < 100; ++i)
+        {
+            geometry = host.geometry(child());
+            if (geometry == expected)
+                break;
+            effect.editor->idle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return geometry;
+    }
+
+    // Idles until done() holds, for at most a second: requests of the editor's own connection
+    // reach the server independently of the test host's queries.
+    template <class Done> bool eventually(Done done)
+    {
+        for (int i = 0; i < 100 && !done(); ++i)
+        {
+            effect.editor->idle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    }
+
     xcb_window_t child() const
     {
         const auto list = host.children();
@@ -298,7 +327,7 @@ protected:
 TEST_F(X11Editor, OpensAsChildOfTheHostWindowAndShowsTheBackBuffer)
 {
     ASSERT_EQ(host.children().size(), 1u);
-    EXPECT_EQ(host.geometry(child()), CRect(0, 0, 600, 400));
+    EXPECT_EQ(childGeometry(CRect(0, 0, 600, 400)), CRect(0, 0, 600, 400));
     ERect* rect = nullptr;
     effect.editor->getRect(&rect);
     EXPECT_EQ(rect->right, 600);
@@ -308,7 +337,14 @@ TEST_F(X11Editor, OpensAsChildOfTheHostWindowAndShowsTheBackBuffer)
     CFrame* frame = effect.editor->getFrame();
     frame->invalid();
     effect.editor->idle();
-    const auto screen = host.grab(child(), 600, 400);
+    std::vector<uint32_t> screen;
+    eventually(
+        [&]
+        {
+            screen = host.grab(child(), 600, 400);
+            return !screen.empty() &&
+                   screen[600 * 125 + 75] == (pixelAt(frame->getBackBuffer(), 75, 125) & 0xFFFFFF);
+        });
     ASSERT_EQ(screen.size(), 600u * 400u);
     OffscreenFrame offscreen({0, 0, 1200, 800});
     TestViews views;
@@ -385,7 +421,7 @@ TEST_F(X11Editor, ResizeAsksTheHostAndARefusalKeepsTheSize)
     ASSERT_TRUE(frame->setZoom(0.25));
     effect.editor->idle();
     EXPECT_EQ(g_host.requests, std::vector<std::string>{"sizeWindow 300x200"});
-    EXPECT_EQ(host.geometry(child()), CRect(0, 0, 300, 200));
+    EXPECT_EQ(childGeometry(CRect(0, 0, 300, 200)), CRect(0, 0, 300, 200));
     g_host.sizeWindowAnswer = false;
     EXPECT_FALSE(frame->setZoom(1.0));
     EXPECT_EQ(frame->getViewSize(), CRect(0, 0, 300, 200));
@@ -393,18 +429,18 @@ TEST_F(X11Editor, ResizeAsksTheHostAndARefusalKeepsTheSize)
     g_host.allowSizeWindow = false; // a host that cannot resize: our window still follows
     EXPECT_TRUE(frame->setZoom(0.5));
     effect.editor->idle();
-    EXPECT_EQ(host.geometry(child()), CRect(0, 0, 600, 400));
+    EXPECT_EQ(childGeometry(CRect(0, 0, 600, 400)), CRect(0, 0, 600, 400));
 }
 
 TEST_F(X11Editor, CloseReopenAndAParentThatVanished)
 {
     effect.editor->close();
     effect.editor->idle(); // idle after close does nothing
-    EXPECT_TRUE(host.children().empty());
+    EXPECT_TRUE(eventually([&] { return host.children().empty(); }));
     ASSERT_TRUE(effect.editor->open(host.handle()));
     ASSERT_TRUE(effect.editor->open(host.handle())); // twice without close
     effect.editor->idle();
-    EXPECT_EQ(host.children().size(), 1u);
+    EXPECT_TRUE(eventually([&] { return host.children().size() == 1; })) << "the replaced window is gone";
     host.destroy();
     effect.editor->idle();
     effect.editor->close(); // the parent is gone: closing still works
