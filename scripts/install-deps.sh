@@ -11,7 +11,7 @@ packages=(
   sox midicsv amsynth
   valgrind
   libpng-dev
-  libcairo2-dev libxcb1-dev libxkbcommon-x11-dev libpugixml-dev fonts-dejavu-core
+  libcairo2-dev libfreetype-dev libxcb1-dev libxkbcommon-x11-dev libpugixml-dev fonts-dejavu-core
   zenity xvfb xdotool x11-apps imagemagick
 )
 
