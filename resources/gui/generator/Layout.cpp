@@ -95,11 +95,12 @@ enum class KnobTone
     Bottom
 };
 
-// Caption, knob and the value label lying exactly over the knob.
+// Caption, knob and the value label lying exactly over the knob. The caption may be wider than
+// the knob (cell), centred over it.
 void knob(ViewNode& parent, const std::string& id, double x, double top, const std::string& text, KnobTone tone,
-          double minimum = 0, double maximum = 1)
+          double minimum = 0, double maximum = 1, double cell = kKnobSize)
 {
-    parent.children.push_back(caption({x, top, kKnobSize, kCaptionHeight}, text));
+    parent.children.push_back(caption({x - (cell - kKnobSize) / 2, top, cell, kCaptionHeight}, text));
     const Rect frame{x, top + kCaptionHeight, kKnobSize, kKnobSize};
     ViewNode dial = view("CAnimKnob", id, frame,
                          tone == KnobTone::Top ? "knobvalue_knobvalue_knobshadow_Top"
@@ -255,9 +256,13 @@ ViewNode commonPage(std::vector<Decoration>& decorations)
     captionedMenu(page, "Param_AmpModS3S4", x, top + kCaptionHeight + kMenuHeight + stackGap, kMediumMenu,
                   "AM S3/S4");
 
-    x = rowA.section("PITCH", 2 * kKnobSize);
-    knob(page, "Param_PitchBendDepth", x, top, "BEND RANGE", KnobTone::Top);
-    knob(page, "Param_PressureToFreq", x + kKnobSize, top, "PRESS\u2192FREQ", KnobTone::Top);
+    // Two long captions: cells wider than the knobs.
+    constexpr double pitchCell = 170;
+    x = rowA.section("PITCH", 2 * pitchCell);
+    knob(page, "Param_PitchBendDepth", x + (pitchCell - kKnobSize) / 2, top, "BEND RANGE", KnobTone::Top, 0, 1,
+         pitchCell);
+    knob(page, "Param_PressureToFreq", x + pitchCell + (pitchCell - kKnobSize) / 2, top, "PRESS\u2192FREQ",
+         KnobTone::Top, 0, 1, pitchCell);
 
     x = rowA.section("LFO", kKnobSize + 20 + kNarrowMenu.width);
     knob(page, "Param_LfoSpeed", x, top, "SPEED", KnobTone::Top);
@@ -270,11 +275,17 @@ ViewNode commonPage(std::vector<Decoration>& decorations)
     knob(page, "Param_PressureToVibrato", x + kKnobSize, top, "PRESS\u2192VIB", KnobTone::Bottom);
     captionedMenu(page, "Param_VibWheelMode", x + 2 * kKnobSize + 20, top, kMediumMenu, "WHEEL MODE");
 
-    x = rowB.section("AUTO BEND", 4 * kKnobSize);
-    knob(page, "Param_AutoBendDepth", x, top, "DEPTH", KnobTone::Bottom);
-    knob(page, "Param_AutoBendTime", x + kKnobSize, top, "TIME", KnobTone::Bottom);
-    knob(page, "Param_VelToDepth", x + 2 * kKnobSize, top, "VEL\u2192DEPTH", KnobTone::Bottom);
-    knob(page, "Param_AutoBendKeyScaleToTime", x + 3 * kKnobSize, top, "KEY\u2192TIME", KnobTone::Bottom);
+    constexpr double bendCell = 160;
+    x = rowB.section("AUTO BEND", 4 * bendCell);
+    const char* bend[][2] = {{"Param_AutoBendDepth", "DEPTH"},
+                             {"Param_AutoBendTime", "TIME"},
+                             {"Param_VelToDepth", "VEL\u2192DEPTH"},
+                             {"Param_AutoBendKeyScaleToTime", "KEY\u2192TIME"}};
+    for (const auto& [id, text] : bend)
+    {
+        knob(page, id, x + (bendCell - kKnobSize) / 2, top, text, KnobTone::Bottom, 0, 1, bendCell);
+        x += bendCell;
+    }
 
     x = rowB.section("KEY SCALE", kWideMenu.width);
     captionedMenu(page, "Param_KeyScaleCurve", x, top, kWideMenu, "CURVE");
@@ -339,8 +350,8 @@ ViewNode playPanel(std::vector<Decoration>& decorations, Rect frame)
     decorations.push_back({surface, DecorationKind::Recess, {colX, y, colW, 46}, ""});
     panel.children.push_back(label("romcardName", {colX, y, colW, 46}, "", "title", "accent", "center", false));
     y += 46 + 8;
-    panel.children.push_back(caption({colX, y, 104, kMenuHeight}, "SEARCH"));
-    const Rect search{colX + 110, y, colW - 110, kMenuHeight};
+    panel.children.push_back(caption({colX, y, 112, kMenuHeight}, "SEARCH"));
+    const Rect search{colX + 118, y, colW - 118, kMenuHeight};
     decorations.push_back({surface, DecorationKind::Recess, search, ""});
     ViewNode field = view("CTextEdit", "searchSingle", search);
     field.attributes = {{"font", "field"},      {"font-color", "fieldText"}, {"text-alignment", "left"},
