@@ -4,7 +4,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build test fuzz bench waves demo install clean
+.PHONY: all deps configure build test fuzz bench waves screenshots demo install clean
 
 all: build
 
@@ -31,6 +31,10 @@ fuzz: deps
 
 waves: build
 	@cmake --build $(BUILD) --target orvo-waves-listen -j $(JOBS)
+
+screenshots: build
+	@cmake --build $(BUILD) --target orvo-gui-screenshots -j $(JOBS)
+	@echo "The editor pictures are in $(CURDIR)/$(BUILD)/screenshots"
 
 demo: build
 	@$(BUILD)/orvo-render --demo -o demo.wav

@@ -21,7 +21,10 @@ namespace orvo::gui::test
 namespace
 {
 
-const Description& gui() { return generatedDescription(); }
+const Description& gui()
+{
+    return generatedDescription();
+}
 
 struct BitmapSize
 {
@@ -141,9 +144,15 @@ double linear(double channel)
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-double luminance(double r, double g, double b) { return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b); }
+double luminance(double r, double g, double b)
+{
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
 
-double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+double contrast(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
 
 TEST(GuiBitmaps, LetBothSingleLabelColoursReadOnTheListPlate)
 {
@@ -161,7 +170,8 @@ TEST(GuiBitmaps, LetBothSingleLabelColoursReadOnTheListPlate)
         double r = 0, g = 0, b = 0, n = 0;
         for (int y = static_cast<int>(view.local.y + 8); y < static_cast<int>(view.local.bottom() - 8); ++y)
         {
-            for (int x = static_cast<int>(view.local.x + 6); x < static_cast<int>(view.local.right() - 6); ++x)
+            for (int x = static_cast<int>(view.local.x + 6); x < static_cast<int>(view.local.right() - 6);
+                 ++x)
             {
                 const unsigned char* p = data + y * stride + x * 4;
                 b += p[0];
@@ -174,7 +184,8 @@ TEST(GuiBitmaps, LetBothSingleLabelColoursReadOnTheListPlate)
         worstCurrent = std::min(worstCurrent, contrast(plate, luminance(0x00, 0xFF, 0x56)));
         worstNormal = std::min(worstNormal, contrast(plate, 0.0));
     }
-    std::printf("list plate contrast: current #00FF56 %.2f:1, other singles black %.2f:1\n", worstCurrent, worstNormal);
+    std::printf("list plate contrast: current #00FF56 %.2f:1, other singles black %.2f:1\n", worstCurrent,
+                worstNormal);
     EXPECT_GE(worstCurrent, 3.0);
     EXPECT_GE(worstNormal, 3.0);
 }
@@ -189,7 +200,8 @@ TEST(GuiBitmaps, FitEveryPrintedCaptionIntoItsLabel)
         const std::string title = view.node.attribute("title").value();
         if (view.viewClass != "CTextLabel" || title.empty())
             continue;
-        const pugi::xml_node font = fonts.find_child_by_attribute("font", "name", view.node.attribute("font").value());
+        const pugi::xml_node font =
+            fonts.find_child_by_attribute("font", "name", view.node.attribute("font").value());
         ASSERT_TRUE(font) << view.name;
         const std::string family = font.attribute("font-name").value();
         const bool bold = font.attribute("bold").as_bool();

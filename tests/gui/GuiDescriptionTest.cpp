@@ -19,7 +19,10 @@ namespace
 
 constexpr double kSlack = 0.001; // the throttle sits at 246.0001 in a 320 area
 
-const Description& gui() { return generatedDescription(); }
+const Description& gui()
+{
+    return generatedDescription();
+}
 
 TEST(GuiDescription, HasTheOneTemplateOfTheWindow)
 {
@@ -74,9 +77,9 @@ std::vector<NamedView> namedViews()
         views.push_back({std::string("btEditSource") + s, "CKickButton", "mode_edit", 215, 87});
     for (int s = 1; s <= 4; ++s)
         views.push_back({"Param_SourceS" + std::to_string(s) + "Mute", "CKickButton", "", 215, 87});
-    for (const char* suffix : {"Fine", "Coarse", "EnvLevel", "EnvDelay", "EnvAttack", "EnvDecay", "EnvSustain",
-                               "EnvRelease", "LevelModVel", "LevelModPressure", "LevelModKeyScale", "TimeModVel",
-                               "TimeModKeyScale", "FreqKeyScaleToFreq"})
+    for (const char* suffix : {"Fine", "Coarse", "EnvLevel", "EnvDelay", "EnvAttack", "EnvDecay",
+                               "EnvSustain", "EnvRelease", "LevelModVel", "LevelModPressure",
+                               "LevelModKeyScale", "TimeModVel", "TimeModKeyScale", "FreqKeyScaleToFreq"})
     {
         views.push_back({std::string("Param_SourceS1") + suffix, "CAnimKnob", "edit_source", 150, 150});
         views.push_back({std::string("Param_SourceS1") + suffix, "CTextLabel", "edit_source", 150, 150});
@@ -88,15 +91,17 @@ std::vector<NamedView> namedViews()
     for (const char* menu : {"Param_PolyMode", "Param_Source2or4", "Param_AmpModS1S2", "Param_AmpModS3S4",
                              "Param_KeyScaleCurve", "Param_VibWheelMode", "Param_LfoShape"})
         views.push_back({menu, "COptionMenu", "edit_common"});
-    for (const char* amount : {"Param_LfoSpeed", "Param_AutoBendDepth", "Param_AutoBendTime", "Param_VelToDepth",
-                               "Param_AutoBendKeyScaleToTime", "Param_VibratoDepth", "Param_PressureToVibrato",
-                               "Param_PressureToFreq", "Param_PitchBendDepth", "Param_Volume"})
+    for (const char* amount :
+         {"Param_LfoSpeed", "Param_AutoBendDepth", "Param_AutoBendTime", "Param_VelToDepth",
+          "Param_AutoBendKeyScaleToTime", "Param_VibratoDepth", "Param_PressureToVibrato",
+          "Param_PressureToFreq", "Param_PitchBendDepth", "Param_Volume"})
     {
         views.push_back({amount, "CAnimKnob", "edit_common", 150, 150});
         views.push_back({amount, "CTextLabel", "edit_common", 150, 150});
     }
-    for (const char* button : {"btBankDec", "btBankInc", "btBankReset", "btBankImport", "btBankExport",
-                               "btSingleDec", "btSingleInc", "btSingleReset", "btSingleImport", "btSingleExport"})
+    for (const char* button :
+         {"btBankDec", "btBankInc", "btBankReset", "btBankImport", "btBankExport", "btSingleDec",
+          "btSingleInc", "btSingleReset", "btSingleImport", "btSingleExport"})
     {
         views.push_back({button, "CKickButton", "mode_play"});
         views.push_back({std::string(button) + "Text", "CTextLabel", "mode_play"});
@@ -199,7 +204,8 @@ TEST(GuiDescription, GivesTheButtonsTheStripsTheEditorTakesItsColoursFrom)
     {
         if (view.viewClass == "CKickButton")
         {
-            EXPECT_DOUBLE_EQ(view.node.attribute("height-of-one-image").as_double(), view.local.h) << view.name;
+            EXPECT_DOUBLE_EQ(view.node.attribute("height-of-one-image").as_double(), view.local.h)
+                << view.name;
         }
     }
     EXPECT_STREQ(gui().find("btCoarseDecText", "CTextLabel")->node.attribute("title").value(), "-");
@@ -217,7 +223,8 @@ TEST(GuiDescription, LaysKnobsOnTheirFilmstripsWithTheValueLabelOnTop)
         ++knobs;
         SCOPED_TRACE(view.name);
         const std::string bitmap = view.node.attribute("bitmap").value();
-        EXPECT_TRUE(bitmap == "knobvalue_knobvalue_knobshadow_Top" || bitmap == "knobvalue_knobvalue_knobshadow_Bottom");
+        EXPECT_TRUE(bitmap == "knobvalue_knobvalue_knobshadow_Top" ||
+                    bitmap == "knobvalue_knobvalue_knobshadow_Bottom");
         EXPECT_EQ(view.node.attribute("sub-pixmaps").as_int(), 63);
         EXPECT_DOUBLE_EQ(view.node.attribute("height-of-one-image").as_double(), 150);
         const bool coarse = view.name == "Param_SourceS1Coarse";
@@ -254,13 +261,14 @@ TEST(GuiDescription, ListsTheSinglesInFourAlignedColumnsOfEightInTheBrowsersColo
         }
     }
     EXPECT_EQ(gui().colorOf(first->node.attribute("font-color").value()), "#00FF56FF");
-    EXPECT_EQ(gui().colorOf(gui().find("singleA2", "CTextLabel")->node.attribute("font-color").value()), "#000000FF");
+    EXPECT_EQ(gui().colorOf(gui().find("singleA2", "CTextLabel")->node.attribute("font-color").value()),
+              "#000000FF");
 }
 
 bool inside(const Box& inner, const Box& outer)
 {
-    return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack && inner.right() <= outer.right() + kSlack &&
-           inner.bottom() <= outer.bottom() + kSlack;
+    return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack &&
+           inner.right() <= outer.right() + kSlack && inner.bottom() <= outer.bottom() + kSlack;
 }
 
 bool overlap(const Box& a, const Box& b)
@@ -283,11 +291,14 @@ bool shownTogether(const FlatView& a, const FlatView& b)
     };
     if (excludes(a.page, b.page))
         return false;
-    auto coarseKnob = [](const FlatView& v)
-    { return v.name == "Param_SourceS1Coarse" && (v.viewClass == "CAnimKnob" || v.viewClass == "CTextLabel"); };
+    auto coarseKnob = [](const FlatView& v) {
+        return v.name == "Param_SourceS1Coarse" &&
+               (v.viewClass == "CAnimKnob" || v.viewClass == "CTextLabel");
+    };
     auto coarseMenu = [](const FlatView& v)
     {
-        return (v.name == "Param_SourceS1Coarse" && v.viewClass == "COptionMenu") || v.name.rfind("btCoarse", 0) == 0;
+        return (v.name == "Param_SourceS1Coarse" && v.viewClass == "COptionMenu") ||
+               v.name.rfind("btCoarse", 0) == 0;
     };
     return !((coarseKnob(a) && coarseMenu(b)) || (coarseMenu(a) && coarseKnob(b)));
 }
@@ -337,7 +348,8 @@ TEST(GuiDescription, NeverLetsTwoControlsOrTwoTextsCoverEachOther)
         {
             if (shownTogether(*texts[i], *texts[j]))
             {
-                EXPECT_FALSE(overlap(texts[i]->window, texts[j]->window)) << texts[i]->name << " and " << texts[j]->name;
+                EXPECT_FALSE(overlap(texts[i]->window, texts[j]->window))
+                    << texts[i]->name << " and " << texts[j]->name;
             }
         }
         // A text that touches a control is printed on it: a key's caption or a knob's value.
@@ -345,7 +357,8 @@ TEST(GuiDescription, NeverLetsTwoControlsOrTwoTextsCoverEachOther)
         {
             if (shownTogether(*texts[i], *control) && overlap(texts[i]->window, control->window))
             {
-                EXPECT_TRUE(inside(texts[i]->window, control->window)) << texts[i]->name << " on " << control->name;
+                EXPECT_TRUE(inside(texts[i]->window, control->window))
+                    << texts[i]->name << " on " << control->name;
             }
         }
     }
@@ -369,7 +382,8 @@ TEST(GuiDescription, CaptionsEveryKnobMenuAndField)
                 continue;
             const bool above = std::abs(text.window.bottom() - view.window.y) < 1 &&
                                text.window.x < view.window.right() && view.window.x < text.window.right();
-            const bool left = text.window.right() <= view.window.x && view.window.x - text.window.right() < 60 &&
+            const bool left = text.window.right() <= view.window.x &&
+                              view.window.x - text.window.right() < 60 &&
                               text.window.y <= view.window.y + view.window.h / 2 &&
                               text.window.bottom() >= view.window.y + view.window.h / 2;
             captioned = captioned || above || left;

@@ -28,7 +28,8 @@ void flatten(Description& d, pugi::xml_node element, const std::string& parentNa
         view.name = child.attribute("custom-view-name").value();
         view.parent = parentName;
         view.local = parseBox(child);
-        view.window = {parentWindow.x + view.local.x, parentWindow.y + view.local.y, view.local.w, view.local.h};
+        view.window = {parentWindow.x + view.local.x, parentWindow.y + view.local.y, view.local.w,
+                       view.local.h};
         view.parentWindow = parentWindow;
         view.page = page;
         if (view.name == "mode_play")
@@ -46,7 +47,10 @@ void flatten(Description& d, pugi::xml_node element, const std::string& parentNa
 
 } // namespace
 
-std::string guiFile(const std::string& name) { return std::string(ORVO_GUI_DIR) + "/" + name; }
+std::string guiFile(const std::string& name)
+{
+    return std::string(ORVO_GUI_DIR) + "/" + name;
+}
 
 const Description& generatedDescription()
 {
@@ -55,7 +59,8 @@ const Description& generatedDescription()
         auto* d = new Description;
         if (d->document.load_file(guiFile("gui_generated.xml").c_str()))
         {
-            d->templ = d->document.child("vstgui-ui-description").find_child_by_attribute("template", "name", "Orvo");
+            d->templ = d->document.child("vstgui-ui-description")
+                           .find_child_by_attribute("template", "name", "Orvo");
             d->loaded = static_cast<bool>(d->templ);
             if (d->loaded)
                 flatten(*d, d->templ, "", {0, 0, 2560, 1440}, "");
@@ -88,8 +93,9 @@ std::vector<const FlatView*> Description::named(const std::string& name) const
 
 std::string Description::bitmapPath(const std::string& bitmap) const
 {
-    const pugi::xml_node node =
-        document.child("vstgui-ui-description").child("bitmaps").find_child_by_attribute("bitmap", "name", bitmap.c_str());
+    const pugi::xml_node node = document.child("vstgui-ui-description")
+                                    .child("bitmaps")
+                                    .find_child_by_attribute("bitmap", "name", bitmap.c_str());
     return node ? node.attribute("path").value() : "";
 }
 

@@ -109,7 +109,8 @@ void wordmark(cairo_t* cr, const Rect& box)
     setColor(cr, kAccent, 0.18);
     cairo_fill(cr);
     cairo_restore(cr);
-    drawText(cr, "DIGITAL SYNTHESIZER", {x0, base + 12, 400, 26}, Face::CondensedBold, 20, kPrint, 1, Align::Left, 5.2);
+    drawText(cr, "DIGITAL SYNTHESIZER", {x0, base + 12, 400, 26}, Face::CondensedBold, 20, kPrint, 1,
+             Align::Left, 5.2);
 }
 
 void paintBackground(Image& image)
@@ -235,7 +236,8 @@ void paintKey(cairo_t* cr, double width, double height, const KeyColors& colors,
     const double sideDepth = pressed ? 2 : 6;
     const Rect face{4, 3 + travel, width - 8, height - 13};
     const double radius = std::min(10.0, height / 7);
-    softShadow(cr, {face.x, face.y + sideDepth, face.w, face.h}, radius, pressed ? 2 : 4, pressed ? 0.30 : 0.45);
+    softShadow(cr, {face.x, face.y + sideDepth, face.w, face.h}, radius, pressed ? 2 : 4,
+               pressed ? 0.30 : 0.45);
     roundedRect(cr, {face.x, face.y, face.w, face.h + sideDepth}, radius);
     setColor(cr, colors.side);
     cairo_fill(cr);
@@ -244,8 +246,8 @@ void paintKey(cairo_t* cr, double width, double height, const KeyColors& colors,
     const double dim = pressed ? 0.9 : 1.0;
     cairo_pattern_add_color_stop_rgb(body, 0, colors.faceTop.r * dim / 255, colors.faceTop.g * dim / 255,
                                      colors.faceTop.b * dim / 255);
-    cairo_pattern_add_color_stop_rgb(body, 1, colors.faceBottom.r * dim / 255, colors.faceBottom.g * dim / 255,
-                                     colors.faceBottom.b * dim / 255);
+    cairo_pattern_add_color_stop_rgb(body, 1, colors.faceBottom.r * dim / 255,
+                                     colors.faceBottom.g * dim / 255, colors.faceBottom.b * dim / 255);
     cairo_set_source(cr, body);
     cairo_fill(cr);
     cairo_pattern_destroy(body);
@@ -295,7 +297,8 @@ void paintGlyph(Image& image, const LcdGlyph& glyph)
 {
     cairo_t* cr = image.cr();
     constexpr double pitchX = 7, pitchY = 7.5, dotW = 6, dotH = 6.5;
-    constexpr double x0 = (kGlyphWidth - (4 * pitchX + dotW)) / 2, y0 = (kGlyphHeight - (7 * pitchY + dotH)) / 2;
+    constexpr double x0 = (kGlyphWidth - (4 * pitchX + dotW)) / 2,
+                     y0 = (kGlyphHeight - (7 * pitchY + dotH)) / 2;
     for (int row = 0; row < kGlyphRows; ++row)
     {
         for (int column = 0; column < kGlyphColumns; ++column)
@@ -323,7 +326,8 @@ void paintLight(Image& image)
     cairo_surface_flush(image.surface());
     unsigned char* data = cairo_image_surface_get_data(image.surface());
     const int stride = cairo_image_surface_get_stride(image.surface());
-    const Rect glass{(kLightWidth - kShadowWidth) / 2, (kLightHeight - kShadowHeight) / 2, kShadowWidth, kShadowHeight};
+    const Rect glass{(kLightWidth - kShadowWidth) / 2, (kLightHeight - kShadowHeight) / 2, kShadowWidth,
+                     kShadowHeight};
     for (int y = 0; y < image.height(); ++y)
     {
         for (int x = 0; x < image.width(); ++x)
@@ -413,7 +417,8 @@ void paintDonate(Image& image)
     cairo_close_path(cr);
     cairo_set_source_rgb(cr, 0.86, 0.30, 0.30);
     cairo_fill(cr);
-    drawText(cr, "DONATE", {58, 3, w - 72, h - 13}, Face::CondensedBold, 24, {236, 238, 240}, 1, Align::Left, 1.5);
+    drawText(cr, "DONATE", {58, 3, w - 72, h - 13}, Face::CondensedBold, 24, {236, 238, 240}, 1, Align::Left,
+             1.5);
 }
 
 void paintThrottle(Image& image)
@@ -472,9 +477,12 @@ std::vector<BitmapSpec> buildSpecs()
 {
     std::vector<BitmapSpec> specs;
     const int panelW = static_cast<int>(kPanelWidth), panelH = static_cast<int>(kPanelHeight);
-    specs.push_back({"background", static_cast<int>(kWindowWidth), static_cast<int>(kWindowHeight), paintBackground});
-    specs.push_back({"bake_mode_play", panelW, panelH, [](Image& i) { paintPanel(i, "bake_mode_play", true); }});
-    specs.push_back({"bake_mode_edit", panelW, panelH, [](Image& i) { paintPanel(i, "bake_mode_edit", true); }});
+    specs.push_back(
+        {"background", static_cast<int>(kWindowWidth), static_cast<int>(kWindowHeight), paintBackground});
+    specs.push_back(
+        {"bake_mode_play", panelW, panelH, [](Image& i) { paintPanel(i, "bake_mode_play", true); }});
+    specs.push_back(
+        {"bake_mode_edit", panelW, panelH, [](Image& i) { paintPanel(i, "bake_mode_edit", true); }});
     specs.push_back({"bake_edit_source", static_cast<int>(kSourcePageWidth), panelH,
                      [](Image& i) { paintPanel(i, "bake_edit_source", false); }});
     specs.push_back({"bake_edit_common", static_cast<int>(kCommonPageWidth), panelH,
@@ -503,7 +511,8 @@ std::vector<BitmapSpec> buildSpecs()
     for (const KeyStrip& strip : keys)
     {
         const KeyColors* colors = strip.colors;
-        specs.push_back({strip.name, strip.width, 2 * strip.height, [colors](Image& i) { paintKeyStrip(i, *colors); }});
+        specs.push_back(
+            {strip.name, strip.width, 2 * strip.height, [colors](Image& i) { paintKeyStrip(i, *colors); }});
     }
     struct MenuBox
     {
@@ -520,12 +529,13 @@ std::vector<BitmapSpec> buildSpecs()
     for (const LcdGlyph& glyph : lcdFont())
     {
         const LcdGlyph* g = &glyph;
-        specs.push_back({glyphBitmapName(glyph.code), static_cast<int>(kGlyphWidth), static_cast<int>(kGlyphHeight),
-                         [g](Image& i) { paintGlyph(i, *g); }});
+        specs.push_back({glyphBitmapName(glyph.code), static_cast<int>(kGlyphWidth),
+                         static_cast<int>(kGlyphHeight), [g](Image& i) { paintGlyph(i, *g); }});
     }
-    specs.push_back({"display_light", static_cast<int>(kLightWidth), static_cast<int>(kLightHeight), paintLight});
     specs.push_back(
-        {"display_panelshadow", static_cast<int>(kShadowWidth), static_cast<int>(kShadowHeight), paintGlassShadow});
+        {"display_light", static_cast<int>(kLightWidth), static_cast<int>(kLightHeight), paintLight});
+    specs.push_back({"display_panelshadow", static_cast<int>(kShadowWidth), static_cast<int>(kShadowHeight),
+                     paintGlassShadow});
     specs.push_back({"btn_donate_SM", 195, 60, paintDonate});
     specs.push_back({"sourcemixthrottle", static_cast<int>(kThrottleSize), static_cast<int>(kThrottleSize),
                      paintThrottle});

@@ -26,7 +26,10 @@ std::string coordinate(double v)
     return s == "-0" ? "0" : s;
 }
 
-std::string pair(double a, double b) { return coordinate(a) + ", " + coordinate(b); }
+std::string pair(double a, double b)
+{
+    return coordinate(a) + ", " + coordinate(b);
+}
 
 void writeView(pugi::xml_node parent, const ViewNode& node)
 {

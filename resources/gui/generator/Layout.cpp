@@ -49,7 +49,7 @@ ViewNode label(std::string name, Rect frame, std::string title, std::string font
                std::string alignment, bool caption)
 {
     ViewNode node = view("CTextLabel", std::move(name), frame);
-    node.attributes = {{"title", std::move(title)},     {"font", std::move(font)},
+    node.attributes = {{"title", std::move(title)},      {"font", std::move(font)},
                        {"font-color", std::move(color)}, {"text-alignment", std::move(alignment)},
                        {"transparent", "true"},          {"style-no-frame", "true"}};
     if (caption)
@@ -85,8 +85,8 @@ void key(ViewNode& parent, const std::string& name, double x, double y, const Ke
     button.attributes.push_back({"height-of-one-image", number(style.height)});
     parent.children.push_back(std::move(button));
     // The caption sits in the upper part of the key face, clear of the pressed travel.
-    parent.children.push_back(label(captionName, {x, y, style.width, style.height - 6}, text, "key", "keyText",
-                                    "center", true));
+    parent.children.push_back(
+        label(captionName, {x, y, style.width, style.height - 6}, text, "key", "keyText", "center", true));
 }
 
 enum class KnobTone
@@ -97,8 +97,8 @@ enum class KnobTone
 
 // Caption, knob and the value label lying exactly over the knob. The caption may be wider than
 // the knob (cell), centred over it.
-void knob(ViewNode& parent, const std::string& id, double x, double top, const std::string& text, KnobTone tone,
-          double minimum = 0, double maximum = 1, double cell = kKnobSize)
+void knob(ViewNode& parent, const std::string& id, double x, double top, const std::string& text,
+          KnobTone tone, double minimum = 0, double maximum = 1, double cell = kKnobSize)
 {
     parent.children.push_back(caption({x - (cell - kKnobSize) / 2, top, cell, kCaptionHeight}, text));
     const Rect frame{x, top + kCaptionHeight, kKnobSize, kKnobSize};
@@ -128,7 +128,7 @@ constexpr MenuStyle kMediumMenu{"optionmenu_box_224,8x55", 224.8};
 void menu(ViewNode& parent, const std::string& id, double x, double y, const MenuStyle& style)
 {
     ViewNode node = view("COptionMenu", id, {x, y, style.width, style.height}, style.bitmap);
-    node.attributes = {{"font", "field"},      {"font-color", "fieldText"}, {"text-alignment", "center"},
+    node.attributes = {{"font", "field"},       {"font-color", "fieldText"}, {"text-alignment", "center"},
                        {"transparent", "true"}, {"style-no-frame", "true"},  {"menu-popup-style", "true"}};
     parent.children.push_back(std::move(node));
 }
@@ -154,7 +154,8 @@ public:
     {
         const double x = m_x;
         if (!title.empty())
-            m_decorations.push_back({m_surface, DecorationKind::SectionTitle, {x, m_top, width, kTitleHeight}, title});
+            m_decorations.push_back(
+                {m_surface, DecorationKind::SectionTitle, {x, m_top, width, kTitleHeight}, title});
         m_x += width + kGroupGap;
         return x;
     }
@@ -206,8 +207,8 @@ ViewNode sourcePage(std::vector<Decoration>& decorations)
 
     RowCursor rowB(decorations, surface, kRowB);
     const double topB = rowB.captionTop();
-    const char* envelope[][2] = {{"EnvLevel", "LEVEL"},   {"EnvDelay", "DELAY"},     {"EnvAttack", "ATTACK"},
-                                 {"EnvDecay", "DECAY"},   {"EnvSustain", "SUSTAIN"}, {"EnvRelease", "RELEASE"}};
+    const char* envelope[][2] = {{"EnvLevel", "LEVEL"}, {"EnvDelay", "DELAY"},     {"EnvAttack", "ATTACK"},
+                                 {"EnvDecay", "DECAY"}, {"EnvSustain", "SUSTAIN"}, {"EnvRelease", "RELEASE"}};
     x = rowB.section("ENVELOPE", 6 * kKnobSize);
     for (const auto& [suffix, text] : envelope)
     {
@@ -259,8 +260,8 @@ ViewNode commonPage(std::vector<Decoration>& decorations)
     // Two long captions: cells wider than the knobs.
     constexpr double pitchCell = 170;
     x = rowA.section("PITCH", 2 * pitchCell);
-    knob(page, "Param_PitchBendDepth", x + (pitchCell - kKnobSize) / 2, top, "BEND RANGE", KnobTone::Top, 0, 1,
-         pitchCell);
+    knob(page, "Param_PitchBendDepth", x + (pitchCell - kKnobSize) / 2, top, "BEND RANGE", KnobTone::Top, 0,
+         1, pitchCell);
     knob(page, "Param_PressureToFreq", x + pitchCell + (pitchCell - kKnobSize) / 2, top, "PRESS\u2192FREQ",
          KnobTone::Top, 0, 1, pitchCell);
 
@@ -295,7 +296,7 @@ ViewNode commonPage(std::vector<Decoration>& decorations)
     page.children.push_back(caption({kMargin, kRowC, 100, kKeyHeight}, "NAME"));
     decorations.push_back({surface, DecorationKind::Recess, field, ""});
     ViewNode name = view("CTextEdit", "editSingleName", field);
-    name.attributes = {{"font", "field"},      {"font-color", "fieldText"}, {"text-alignment", "left"},
+    name.attributes = {{"font", "field"},       {"font-color", "fieldText"}, {"text-alignment", "left"},
                        {"transparent", "true"}, {"style-no-frame", "true"},  {"text-inset", "16, 0"}};
     page.children.push_back(std::move(name));
     return page;
@@ -325,8 +326,10 @@ ViewNode playPanel(std::vector<Decoration>& decorations, Rect frame)
 
     // The list: four columns A-D of eight labels on a light plate.
     const double listX = kMargin + 8, listY = (kPanelHeight - 8 * kSingleLabelHeight) / 2;
-    decorations.push_back({surface, DecorationKind::ListPlate,
-                           {kMargin, listY - 11.5, 4 * kSingleLabelWidth + 16, 8 * kSingleLabelHeight + 23}, ""});
+    decorations.push_back({surface,
+                           DecorationKind::ListPlate,
+                           {kMargin, listY - 11.5, 4 * kSingleLabelWidth + 16, 8 * kSingleLabelHeight + 23},
+                           ""});
     for (int column = 0; column < 4; ++column)
     {
         for (int row = 0; row < 8; ++row)
@@ -334,10 +337,10 @@ ViewNode playPanel(std::vector<Decoration>& decorations, Rect frame)
             char name[16];
             std::snprintf(name, sizeof name, "single%c%d", 'A' + column, row);
             const bool current = column == 0 && row == 0;
-            ViewNode entry =
-                label(name, {listX + column * kSingleLabelWidth, listY + row * kSingleLabelHeight, kSingleLabelWidth,
-                             kSingleLabelHeight},
-                      "", "list", current ? "singleCurrent" : "singleNormal", "left", false);
+            ViewNode entry = label(name,
+                                   {listX + column * kSingleLabelWidth, listY + row * kSingleLabelHeight,
+                                    kSingleLabelWidth, kSingleLabelHeight},
+                                   "", "list", current ? "singleCurrent" : "singleNormal", "left", false);
             entry.attributes.push_back({"text-inset", "14, 0"});
             panel.children.push_back(std::move(entry));
         }
@@ -348,13 +351,14 @@ ViewNode playPanel(std::vector<Decoration>& decorations, Rect frame)
     const double colW = kPanelWidth - kMargin - colX;
     double y = kMargin;
     decorations.push_back({surface, DecorationKind::Recess, {colX, y, colW, 46}, ""});
-    panel.children.push_back(label("romcardName", {colX, y, colW, 46}, "", "title", "accent", "center", false));
+    panel.children.push_back(
+        label("romcardName", {colX, y, colW, 46}, "", "title", "accent", "center", false));
     y += 46 + 8;
     panel.children.push_back(caption({colX, y, 112, kMenuHeight}, "SEARCH"));
     const Rect search{colX + 118, y, colW - 118, kMenuHeight};
     decorations.push_back({surface, DecorationKind::Recess, search, ""});
     ViewNode field = view("CTextEdit", "searchSingle", search);
-    field.attributes = {{"font", "field"},      {"font-color", "fieldText"}, {"text-alignment", "left"},
+    field.attributes = {{"font", "field"},       {"font-color", "fieldText"}, {"text-alignment", "left"},
                         {"transparent", "true"}, {"style-no-frame", "true"},  {"text-inset", "14, 0"}};
     panel.children.push_back(std::move(field));
     y += kMenuHeight + 10;
@@ -397,9 +401,9 @@ Layout buildLayout()
     for (int k = 0; k < kGlyphCount; ++k)
     {
         const unsigned char code = lcdFont()[static_cast<std::size_t>(k)].code;
-        font.children.push_back(view("CView", "", {(k % 13) * kGlyphWidth, (k / 13) * kGlyphHeight, kGlyphWidth,
-                                                   kGlyphHeight},
-                                     glyphBitmapName(code)));
+        font.children.push_back(
+            view("CView", "", {(k % 13) * kGlyphWidth, (k / 13) * kGlyphHeight, kGlyphWidth, kGlyphHeight},
+                 glyphBitmapName(code)));
     }
     root.children.push_back(std::move(font));
 
@@ -415,8 +419,9 @@ Layout buildLayout()
     layout.lcdWindow = glass;
     deco.push_back({"background", DecorationKind::LcdBezel, glass, ""});
     root.children.push_back(view("CView", "LCDLight", light, "display_light"));
-    ViewNode lines = container("LCDLines", {glass.x + (kShadowWidth - kLinesWidth) / 2,
-                                            glass.y + (kShadowHeight - kLinesHeight) / 2, kLinesWidth, kLinesHeight});
+    ViewNode lines =
+        container("LCDLines", {glass.x + (kShadowWidth - kLinesWidth) / 2,
+                               glass.y + (kShadowHeight - kLinesHeight) / 2, kLinesWidth, kLinesHeight});
     const std::string splash[2] = {"  *Vesk' Orvo*", "SYNTHESIZER VSTi"};
     for (int line = 0; line < 2; ++line)
     {
@@ -425,10 +430,11 @@ Layout buildLayout()
             char name[16];
             std::snprintf(name, sizeof name, "char%d%02d", line, i);
             const std::string& text = splash[line];
-            const unsigned char c = i < static_cast<int>(text.size()) ? static_cast<unsigned char>(text[i]) : ' ';
-            lines.children.push_back(
-                view("CView", name, {i * kGlyphWidth, line * kGlyphHeight, kGlyphWidth, kGlyphHeight},
-                     glyphBitmapName(c)));
+            const unsigned char c =
+                i < static_cast<int>(text.size()) ? static_cast<unsigned char>(text[i]) : ' ';
+            lines.children.push_back(view("CView", name,
+                                          {i * kGlyphWidth, line * kGlyphHeight, kGlyphWidth, kGlyphHeight},
+                                          glyphBitmapName(c)));
         }
     }
     root.children.push_back(std::move(lines));
@@ -437,15 +443,16 @@ Layout buildLayout()
     // Mutes: a 2 x 2 block of keys left of the display, centred on its glass.
     const double centreY = glass.y + glass.h / 2;
     const double muteTop = centreY - (2 * kKeyHeight + 16) / 2;
-    deco.push_back({"background", DecorationKind::SectionTitle, {panel.x, muteTop - 44, 446, kTitleHeight}, "MUTE"});
+    deco.push_back(
+        {"background", DecorationKind::SectionTitle, {panel.x, muteTop - 44, 446, kTitleHeight}, "MUTE"});
     const KeyStyle* muteStyles[4] = {&kGreyKey, &kGreenKey, &kRedKey, &kGreyKey};
     for (int s = 0; s < 4; ++s)
         key(root, "Param_SourceS" + std::to_string(s + 1) + "Mute", panel.x + (s % 2) * 231,
             muteTop + (s / 2) * (kKeyHeight + 16), *muteStyles[s], "S" + std::to_string(s + 1));
 
     // Source mix: the well right of the display, its handle at the bottom-right corner.
-    const Rect area{panel.right() - 24 - kThrottleAreaSize, centreY - kThrottleAreaSize / 2, kThrottleAreaSize,
-                    kThrottleAreaSize};
+    const Rect area{panel.right() - 24 - kThrottleAreaSize, centreY - kThrottleAreaSize / 2,
+                    kThrottleAreaSize, kThrottleAreaSize};
     layout.throttleArea = area;
     deco.push_back({"background", DecorationKind::ThrottleWell, area, ""});
     const double cx = area.x + area.w / 2;
@@ -453,8 +460,10 @@ Layout buildLayout()
     deco.push_back({"background", DecorationKind::Text, {cx - 30, area.bottom() + 8, 60, 32}, "S2"});
     deco.push_back({"background", DecorationKind::Text, {area.x - 56, centreY - 16, 50, 32}, "S3"});
     deco.push_back({"background", DecorationKind::Text, {area.right() + 6, centreY - 16, 50, 32}, "S4"});
-    deco.push_back({"background", DecorationKind::SectionTitle,
-                    {area.x - 60, area.bottom() + 56, area.w + 120, kTitleHeight}, "SOURCE MIX"});
+    deco.push_back({"background",
+                    DecorationKind::SectionTitle,
+                    {area.x - 60, area.bottom() + 56, area.w + 120, kTitleHeight},
+                    "SOURCE MIX"});
     ViewNode throttleArea = container("throttleArea", area);
     throttleArea.children.push_back(view("CView", "throttle",
                                          {kThrottleAreaSize - kThrottleSize + 0.0001,
@@ -464,7 +473,8 @@ Layout buildLayout()
 
     // Mode keys sit on the panel's top edge like tabs.
     const double modeTop = panel.y - kKeyHeight - 22;
-    deco.push_back({"background", DecorationKind::SectionTitle, {panel.x, modeTop - 40, 446, kTitleHeight}, "MODE"});
+    deco.push_back(
+        {"background", DecorationKind::SectionTitle, {panel.x, modeTop - 40, 446, kTitleHeight}, "MODE"});
     key(root, "btModePlay", panel.x, modeTop, kGreenKey, "PLAY");
     key(root, "btModeEdit", panel.x + 231, modeTop, kGreyKey, "EDIT");
 
@@ -500,8 +510,8 @@ const std::vector<FontSpec>& layoutFonts()
 const std::vector<ColorSpec>& layoutColors()
 {
     static const std::vector<ColorSpec> colors = {
-        {"caption", "#C4C8CCFF"},       {"keyText", "#ECEEF0FF"},   {"accent", "#3CE878FF"},
-        {"fieldText", "#E4E8E2FF"},     {"singleCurrent", "#00FF56FF"}, {"singleNormal", "#000000FF"},
+        {"caption", "#C4C8CCFF"},   {"keyText", "#ECEEF0FF"},       {"accent", "#3CE878FF"},
+        {"fieldText", "#E4E8E2FF"}, {"singleCurrent", "#00FF56FF"}, {"singleNormal", "#000000FF"},
     };
     return colors;
 }

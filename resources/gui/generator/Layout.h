@@ -64,9 +64,9 @@ struct Layout
     ViewNode root;
     std::vector<Decoration> decorations;
     std::vector<Surface> surfaces;
-    Rect wordmark;      // window coordinates of the printed logo
-    Rect lcdWindow;     // window coordinates of the display glass
-    Rect throttleArea;  // window coordinates of the source-mix well
+    Rect wordmark;     // window coordinates of the printed logo
+    Rect lcdWindow;    // window coordinates of the display glass
+    Rect throttleArea; // window coordinates of the source-mix well
 };
 
 const Layout& editorLayout();

@@ -27,7 +27,8 @@ cairo_font_face_t* loadFace(Face face)
 {
     static FT_Library library = nullptr;
     static std::array<LoadedFace, 5> faces{};
-    static const std::array<const char*, 5> files = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansCondensed.ttf",
+    static const std::array<const char*, 5> files = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
+                                                     "DejaVuSansCondensed.ttf",
                                                      "DejaVuSansCondensed-Bold.ttf", "DejaVuSansMono.ttf"};
     const std::size_t index = static_cast<std::size_t>(face);
     if (faces[index].cairo != nullptr)
@@ -44,13 +45,16 @@ cairo_font_face_t* loadFace(Face face)
     return faces[index].cairo;
 }
 
-double clamp255(double v) { return std::clamp(v, 0.0, 255.0); }
+double clamp255(double v)
+{
+    return std::clamp(v, 0.0, 255.0);
+}
 
 } // namespace
 
 Image::Image(int width, int height)
-    : m_width(width), m_height(height), m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
-      m_cr(cairo_create(m_surface))
+    : m_width(width), m_height(height),
+      m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)), m_cr(cairo_create(m_surface))
 {
 }
 
@@ -159,7 +163,8 @@ void roundedRect(cairo_t* cr, const Rect& r, double radius)
 
 double hashNoise(int x, int y, unsigned seed)
 {
-    unsigned h = static_cast<unsigned>(x) * 374761393u + static_cast<unsigned>(y) * 668265263u + seed * 2246822519u;
+    unsigned h =
+        static_cast<unsigned>(x) * 374761393u + static_cast<unsigned>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return static_cast<double>(h & 0xFFFFu) / 32767.5 - 1.0;
@@ -284,8 +289,8 @@ void tab(cairo_t* cr, const Decoration& d)
     cairo_save(cr);
     cairo_translate(cr, d.frame.x + d.frame.w / 2, d.frame.y + d.frame.h / 2);
     cairo_rotate(cr, -M_PI / 2);
-    drawText(cr, d.title, {-d.frame.h / 2, -d.frame.w / 2, d.frame.h, d.frame.w}, Face::CondensedBold, 19, kPrint,
-             1, Align::Centre, 3);
+    drawText(cr, d.title, {-d.frame.h / 2, -d.frame.w / 2, d.frame.h, d.frame.w}, Face::CondensedBold, 19,
+             kPrint, 1, Align::Centre, 3);
     cairo_restore(cr);
 }
 

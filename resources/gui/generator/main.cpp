@@ -30,10 +30,11 @@ std::string resourceTable(const std::string& folder, const std::vector<std::stri
     for (std::size_t i = 0; i < files.size(); ++i)
     {
         const std::string symbol = "orvo_gui_file_" + std::to_string(i);
-        source += "__asm__(\".section .rodata\\n.balign 16\\n.globl " + symbol + "\\n.hidden " + symbol + "\\n" + symbol +
-                  ":\\n.incbin \\\"" + folder + "/" + files[i] + "\\\"\\n" + symbol +
-                  "_end:\\n.byte 0\\n.balign 8\\n.globl " + symbol + "_size\\n.hidden " + symbol + "_size\\n" + symbol +
-                  "_size:\\n.quad " + symbol + "_end - " + symbol + "\\n.previous\\n\");\n";
+        source += "__asm__(\".section .rodata\\n.balign 16\\n.globl " + symbol + "\\n.hidden " + symbol +
+                  "\\n" + symbol + ":\\n.incbin \\\"" + folder + "/" + files[i] + "\\\"\\n" + symbol +
+                  "_end:\\n.byte 0\\n.balign 8\\n.globl " + symbol + "_size\\n.hidden " + symbol +
+                  "_size\\n" + symbol + "_size:\\n.quad " + symbol + "_end - " + symbol +
+                  "\\n.previous\\n\");\n";
         source += "extern \"C\" const unsigned char " + symbol + "[];\n";
         source += "extern \"C\" const unsigned long long " + symbol + "_size;\n";
     }
@@ -43,7 +44,8 @@ std::string resourceTable(const std::string& folder, const std::vector<std::stri
     for (std::size_t i = 0; i < files.size(); ++i)
     {
         const std::string symbol = "orvo_gui_file_" + std::to_string(i);
-        source += "        {\"" + files[i] + "\", " + symbol + ", static_cast<std::size_t>(" + symbol + "_size)},\n";
+        source += "        {\"" + files[i] + "\", " + symbol + ", static_cast<std::size_t>(" + symbol +
+                  "_size)},\n";
     }
     source += "    }};\n    return table;\n}\n";
     return source;

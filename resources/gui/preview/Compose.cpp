@@ -31,12 +31,16 @@ Rgba parseColor(const std::string& text)
 {
     Rgba c;
     unsigned r = 255, g = 255, b = 255, a = 255;
-    if (text.size() == 9 && text[0] == '#' && std::sscanf(text.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a) == 4)
+    if (text.size() == 9 && text[0] == '#' &&
+        std::sscanf(text.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a) == 4)
         c = {r / 255.0, g / 255.0, b / 255.0, a / 255.0};
     return c;
 }
 
-bool parsePair(const char* text, double& a, double& b) { return std::sscanf(text, "%lf, %lf", &a, &b) == 2; }
+bool parsePair(const char* text, double& a, double& b)
+{
+    return std::sscanf(text, "%lf, %lf", &a, &b) == 2;
+}
 
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 
@@ -78,7 +82,8 @@ public:
         auto path = m_paths.find(name);
         if (path == m_paths.end())
             return nullptr;
-        cairo_surface_t* surface = cairo_image_surface_create_from_png((m_folder + "/" + path->second).c_str());
+        cairo_surface_t* surface =
+            cairo_image_surface_create_from_png((m_folder + "/" + path->second).c_str());
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
         {
             cairo_surface_destroy(surface);
@@ -149,8 +154,7 @@ void paintEnvelope(cairo_t* cr, const double values[5], double w, double h)
 }
 
 // State entries are keyed by "name@Class" for one class of a name, or by the name alone.
-template <typename Map>
-auto findEntry(const Map& map, const std::string& name, const std::string& viewClass)
+template <typename Map> auto findEntry(const Map& map, const std::string& name, const std::string& viewClass)
 {
     auto found = map.find(name + "@" + viewClass);
     return found != map.end() ? found : map.find(name);
@@ -206,11 +210,14 @@ void paintView(cairo_t* cr, Description& description, const PreviewState& state,
     {
         const std::string text = lookup(state.texts, name, viewClass, node.attribute("title").value());
         const FontUse font = description.font(node.attribute("font").value());
-        const Rgba c = description.color(lookup(state.fontColors, name, viewClass, node.attribute("font-color").value()));
+        const Rgba c = description.color(
+            lookup(state.fontColors, name, viewClass, node.attribute("font-color").value()));
         double insetX = 0, insetY = 0;
         parsePair(node.attribute("text-inset").as_string("0, 0"), insetX, insetY);
         const std::string alignment = node.attribute("text-alignment").as_string("center");
-        const Align align = alignment == "left" ? Align::Left : alignment == "right" ? Align::Right : Align::Centre;
+        const Align align = alignment == "left"    ? Align::Left
+                            : alignment == "right" ? Align::Right
+                                                   : Align::Centre;
         drawText(cr, text, {insetX, insetY, w - 2 * insetX, h - 2 * insetY}, font.face, font.size,
                  {c.r * 255, c.g * 255, c.b * 255}, c.a, align);
     }
@@ -221,7 +228,8 @@ void paintView(cairo_t* cr, Description& description, const PreviewState& state,
 
 } // namespace
 
-bool composeWindow(const std::string& guiFolder, const PreviewState& state, double zoom, const std::string& png)
+bool composeWindow(const std::string& guiFolder, const PreviewState& state, double zoom,
+                   const std::string& png)
 {
     Description description;
     if (!description.load(guiFolder))
@@ -260,7 +268,8 @@ bool composeSheet(const std::string& guiFolder, const std::string& png)
         cairo_surface_t* surface = description.bitmap(name);
         if (surface == nullptr)
             continue;
-        const double bw = cairo_image_surface_get_width(surface), bh = cairo_image_surface_get_height(surface);
+        const double bw = cairo_image_surface_get_width(surface),
+                     bh = cairo_image_surface_get_height(surface);
         const double scale = std::min({1.0, (sheetWidth / 2) / bw});
         const double w = bw * scale, h = std::min(bh * scale, maxHeight);
         const double cellW = std::max(w, 150.0);

@@ -26,7 +26,8 @@ struct PreviewState
     double envelope[5] = {0, 0, 0, 100, 0};        // delay, attack, decay, sustain, release
 };
 
-bool composeWindow(const std::string& guiFolder, const PreviewState& state, double zoom, const std::string& png);
+bool composeWindow(const std::string& guiFolder, const PreviewState& state, double zoom,
+                   const std::string& png);
 // Every bitmap of the description with its name, on one sheet.
 bool composeSheet(const std::string& guiFolder, const std::string& png);
 

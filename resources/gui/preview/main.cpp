@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -40,6 +41,21 @@ std::string trimmed(const char* name)
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
     return text;
+}
+
+// Key tracking on: the knob and its signed label show the coarse tuning; off: the note menu with
+// its - and + steppers.
+void showKeyTracking(PreviewState& state, bool on)
+{
+    const std::vector<const char*> knobViews = {"Param_SourceS1Coarse@CAnimKnob",
+                                                "Param_SourceS1Coarse@CTextLabel"};
+    const std::vector<const char*> noteViews = {"btCoarseDec", "btCoarseInc", "btCoarseDecText",
+                                                "btCoarseIncText", "Param_SourceS1Coarse@COptionMenu"};
+    for (const char* name : on ? noteViews : knobViews)
+        state.hidden.insert(name);
+    for (const char* name : on ? knobViews : noteViews)
+        state.hidden.erase(name);
+    state.bitmaps["Param_SourceS1KeyTrack"] = on ? kOnWide : kOffWide;
 }
 
 // The views as the editor leaves them after opening on the first factory single.
@@ -77,7 +93,8 @@ PreviewState openedState(const std::vector<zulib::Single>& singles)
         int value = 0;
         if (!zulib::ParameterConverter::getValue(value, id, current))
             continue;
-        const zulib::ParameterDescription& description = zulib::parameterDescriptions[static_cast<std::size_t>(id)];
+        const zulib::ParameterDescription& description =
+            zulib::parameterDescriptions[static_cast<std::size_t>(id)];
         const std::string name = zulib::parameterIds[static_cast<std::size_t>(id)];
         const float plain = static_cast<float>(value);
         state.knobValues[name] = description.normalize(plain);
@@ -88,26 +105,13 @@ PreviewState openedState(const std::vector<zulib::Single>& singles)
     zulib::ParameterConverter::getValue(vibABend, 47, current);
     zulib::ParameterConverter::getValue(pressure, 51, current);
     zulib::ParameterConverter::getValue(coarse, 35, current);
-    state.bitmaps["Param_SourceS1KeyTrack"] = keyTrack != 0 ? kOnWide : kOffWide;
     state.bitmaps["Param_SourceS1VibABend"] = vibABend != 0 ? kOnWide : kOffWide;
     state.bitmaps["Param_SourceS1PressureToFreq"] = pressure != 0 ? kOnWide : kOffWide;
-    // Key tracking on: the knob and its signed label show the coarse tuning; off: the note menu
-    // with its - and + steppers.
     state.knobValues["Param_SourceS1Coarse@CAnimKnob"] = coarse;
     char offset[8];
     std::snprintf(offset, sizeof offset, coarse < 85 ? "%d" : "+%d", coarse - 84);
     state.texts["Param_SourceS1Coarse@CTextLabel"] = offset;
-    if (keyTrack != 0)
-    {
-        for (const char* name : {"btCoarseDec", "btCoarseInc", "btCoarseDecText", "btCoarseIncText",
-                                 "Param_SourceS1Coarse@COptionMenu"})
-            state.hidden.insert(name);
-    }
-    else
-    {
-        state.hidden.insert("Param_SourceS1Coarse@CAnimKnob");
-        state.hidden.insert("Param_SourceS1Coarse@CTextLabel");
-    }
+    showKeyTracking(state, keyTrack != 0);
     for (int i = 0; i < 5; ++i)
     {
         int value = 0;
@@ -141,13 +145,17 @@ int main(int argc, char** argv)
         edit->hidden.insert("mode_play");
         edit->bitmaps["btModePlay"] = kOff;
         edit->bitmaps["btModeEdit"] = kOn;
-        for (const char* page : {"btEditCommon", "btEditSourceA", "btEditSourceB", "btEditSourceC", "btEditSourceD"})
+        for (const char* page :
+             {"btEditCommon", "btEditSourceA", "btEditSourceB", "btEditSourceC", "btEditSourceD"})
             edit->bitmaps[page] = kOff;
     }
     common.hidden.insert("edit_source");
     common.bitmaps["btEditCommon"] = kOn;
     source.hidden.insert("edit_common");
     source.bitmaps["btEditSourceA"] = kOn;
+    // The source page once more with the other coarse presentation, for review of both.
+    PreviewState fixedKey = source;
+    showKeyTracking(fixedKey, fixedKey.hidden.count("btCoarseDec") == 0);
     bool ok = true;
     struct Shot
     {
@@ -165,6 +173,11 @@ int main(int argc, char** argv)
                 ok = false;
             }
         }
+    }
+    if (!orvo::gui::composeWindow(gui, fixedKey, 1.0, out + "/edit_source_other_coarse_zoom100.png"))
+    {
+        std::fprintf(stderr, "cannot compose the second source page\n");
+        ok = false;
     }
     if (!orvo::gui::composeSheet(gui, out + "/bitmaps.png"))
     {
