@@ -1,6 +1,8 @@
 #pragma once
 // The generated description flattened into views with window coordinates, and PNG reading.
 
+#include "Layout.h"
+
 #include <cairo.h>
 #include <pugixml.hpp>
 
@@ -11,12 +13,7 @@
 namespace orvo::gui::test
 {
 
-struct Box
-{
-    double x = 0, y = 0, w = 0, h = 0;
-    double right() const { return x + w; }
-    double bottom() const { return y + h; }
-};
+using Box = Rect; // window and parent coordinates in design units
 
 struct FlatView
 {

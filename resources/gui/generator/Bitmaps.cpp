@@ -127,15 +127,7 @@ void paintBackground(Image& image)
     const Rect panel = surfaceFrame("bake_mode_play");
     recess(cr, {panel.x - 6, panel.y - 6, panel.w + 12, panel.h + 12}, 12, {18, 19, 21});
     // A fine rule under the header.
-    cairo_set_line_width(cr, 1.5);
-    cairo_move_to(cr, panel.x, 196.5);
-    cairo_line_to(cr, panel.right(), 196.5);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
-    cairo_stroke(cr);
-    cairo_move_to(cr, panel.x, 198);
-    cairo_line_to(cr, panel.right(), 198);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.08);
-    cairo_stroke(cr);
+    engravedLine(cr, panel.x, 196.5, panel.right(), 196.5, 0.6, 0.08);
     paintDecorations(cr, "background");
 }
 
@@ -157,13 +149,7 @@ void paintKnobFrame(cairo_t* cr, double value, bool top)
     const double c = kKnobSize / 2;
     const double angle = kKnobStart + value * kKnobRange;
     // Soft shadow under the cap.
-    cairo_pattern_t* shadow = cairo_pattern_create_radial(c, c + 5, 40, c, c + 5, 66);
-    cairo_pattern_add_color_stop_rgba(shadow, 0, 0, 0, 0, 0.6);
-    cairo_pattern_add_color_stop_rgba(shadow, 1, 0, 0, 0, 0);
-    cairo_set_source(cr, shadow);
-    cairo_arc(cr, c, c + 5, 66, 0, 2 * M_PI);
-    cairo_fill(cr);
-    cairo_pattern_destroy(shadow);
+    discShadow(cr, c, c + 5, 40, 66, 0.6);
     // Track, then the value arc with a faint glow.
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_width(cr, 8);
@@ -183,20 +169,8 @@ void paintKnobFrame(cairo_t* cr, double value, bool top)
     }
     // Cap: skirt with a lit top edge, then a slightly dished face.
     const double light = top ? 1.0 : 0.68;
-    cairo_arc(cr, c, c, 54, 0, 2 * M_PI);
-    cairo_pattern_t* skirt = cairo_pattern_create_linear(0, c - 54, 0, c + 54);
-    cairo_pattern_add_color_stop_rgb(skirt, 0, 0.44 * light, 0.45 * light, 0.47 * light);
-    cairo_pattern_add_color_stop_rgb(skirt, 1, 0.13 * light, 0.135 * light, 0.14 * light);
-    cairo_set_source(cr, skirt);
-    cairo_fill(cr);
-    cairo_pattern_destroy(skirt);
-    cairo_arc(cr, c, c, 46, 0, 2 * M_PI);
-    cairo_pattern_t* face = cairo_pattern_create_linear(0, c - 46, 0, c + 46);
-    cairo_pattern_add_color_stop_rgb(face, 0, 0.20 * light, 0.21 * light, 0.22 * light);
-    cairo_pattern_add_color_stop_rgb(face, 1, 0.29 * light, 0.30 * light, 0.315 * light);
-    cairo_set_source(cr, face);
-    cairo_fill(cr);
-    cairo_pattern_destroy(face);
+    gradientDisc(cr, c, c, 54, {112 * light, 115 * light, 120 * light}, {33 * light, 34 * light, 36 * light});
+    gradientDisc(cr, c, c, 46, {51 * light, 54 * light, 56 * light}, {74 * light, 77 * light, 80 * light});
     cairo_set_line_width(cr, 1.2);
     cairo_arc(cr, c, c, 53.4, 0, 2 * M_PI);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
@@ -425,30 +399,13 @@ void paintThrottle(Image& image)
 {
     cairo_t* cr = image.cr();
     const double c = kThrottleSize / 2;
-    cairo_pattern_t* shadow = cairo_pattern_create_radial(c, c + 4, 20, c, c + 4, 36);
-    cairo_pattern_add_color_stop_rgba(shadow, 0, 0, 0, 0, 0.65);
-    cairo_pattern_add_color_stop_rgba(shadow, 1, 0, 0, 0, 0);
-    cairo_set_source(cr, shadow);
-    cairo_arc(cr, c, c + 4, 36, 0, 2 * M_PI);
-    cairo_fill(cr);
-    cairo_pattern_destroy(shadow);
-    cairo_arc(cr, c, c, 30, 0, 2 * M_PI);
-    cairo_pattern_t* body = cairo_pattern_create_linear(0, c - 30, 0, c + 30);
-    cairo_pattern_add_color_stop_rgb(body, 0, 0.52, 0.53, 0.55);
-    cairo_pattern_add_color_stop_rgb(body, 1, 0.18, 0.185, 0.19);
-    cairo_set_source(cr, body);
-    cairo_fill(cr);
-    cairo_pattern_destroy(body);
+    discShadow(cr, c, c + 4, 20, 36, 0.65);
+    gradientDisc(cr, c, c, 30, {133, 135, 140}, {46, 47, 48});
     cairo_set_line_width(cr, 3.5);
     cairo_arc(cr, c, c, 23, 0, 2 * M_PI);
     setColor(cr, kAccent);
     cairo_stroke(cr);
-    cairo_arc(cr, c, c, 19, 0, 2 * M_PI);
-    cairo_pattern_t* dish = cairo_pattern_create_linear(0, c - 19, 0, c + 19);
-    cairo_pattern_add_color_stop_rgb(dish, 0, 0.20, 0.21, 0.22);
-    cairo_pattern_add_color_stop_rgb(dish, 1, 0.36, 0.37, 0.39);
-    cairo_set_source(cr, dish);
-    cairo_fill(cr);
+    gradientDisc(cr, c, c, 19, {51, 54, 56}, {92, 94, 99});
 }
 
 void paintResize(Image& image)

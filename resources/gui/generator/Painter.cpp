@@ -230,6 +230,43 @@ void softShadow(cairo_t* cr, const Rect& r, double radius, double spread, double
     cairo_restore(cr);
 }
 
+void discShadow(cairo_t* cr, double cx, double cy, double inner, double outer, double alpha)
+{
+    cairo_pattern_t* shadow = cairo_pattern_create_radial(cx, cy, inner, cx, cy, outer);
+    cairo_pattern_add_color_stop_rgba(shadow, 0, 0, 0, 0, alpha);
+    cairo_pattern_add_color_stop_rgba(shadow, 1, 0, 0, 0, 0);
+    cairo_set_source(cr, shadow);
+    cairo_arc(cr, cx, cy, outer, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_pattern_destroy(shadow);
+}
+
+void gradientDisc(cairo_t* cr, double cx, double cy, double radius, Rgb top, Rgb bottom)
+{
+    cairo_arc(cr, cx, cy, radius, 0, 2 * M_PI);
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, cy - radius, 0, cy + radius);
+    cairo_pattern_add_color_stop_rgb(shade, 0, top.r / 255, top.g / 255, top.b / 255);
+    cairo_pattern_add_color_stop_rgb(shade, 1, bottom.r / 255, bottom.g / 255, bottom.b / 255);
+    cairo_set_source(cr, shade);
+    cairo_fill(cr);
+    cairo_pattern_destroy(shade);
+}
+
+void engravedLine(cairo_t* cr, double x0, double y0, double x1, double y1, double dark, double light)
+{
+    const bool vertical = x0 == x1;
+    const double dx = vertical ? 1.5 : 0, dy = vertical ? 0 : 1.5;
+    cairo_set_line_width(cr, 1.5);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_set_source_rgba(cr, 0, 0, 0, dark);
+    cairo_stroke(cr);
+    cairo_move_to(cr, x0 + dx, y0 + dy);
+    cairo_line_to(cr, x1 + dx, y1 + dy);
+    cairo_set_source_rgba(cr, 1, 1, 1, light);
+    cairo_stroke(cr);
+}
+
 void recess(cairo_t* cr, const Rect& r, double radius, Rgb fill)
 {
     cairo_save(cr);
@@ -270,17 +307,7 @@ void sectionTitle(cairo_t* cr, const Decoration& d)
     const double y = std::round(d.frame.y + d.frame.h / 2) + 0.5;
     const double start = d.frame.x + width + 14;
     if (start < d.frame.right())
-    {
-        cairo_set_line_width(cr, 1.5);
-        cairo_move_to(cr, start, y);
-        cairo_line_to(cr, d.frame.right(), y);
-        cairo_set_source_rgba(cr, 0, 0, 0, 0.75);
-        cairo_stroke(cr);
-        cairo_move_to(cr, start, y + 1.5);
-        cairo_line_to(cr, d.frame.right(), y + 1.5);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.10);
-        cairo_stroke(cr);
-    }
+        engravedLine(cr, start, y, d.frame.right(), y, 0.75, 0.10);
 }
 
 void tab(cairo_t* cr, const Decoration& d)
@@ -361,13 +388,7 @@ void throttleWell(cairo_t* cr, const Decoration& d)
     cairo_arc(cr, cx, cy, radius + 6, 0, 2 * M_PI);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
     cairo_fill(cr);
-    cairo_arc(cr, cx, cy, radius, 0, 2 * M_PI);
-    cairo_pattern_t* disc = cairo_pattern_create_linear(0, d.frame.y, 0, d.frame.bottom());
-    cairo_pattern_add_color_stop_rgb(disc, 0, 0.07, 0.075, 0.08);
-    cairo_pattern_add_color_stop_rgb(disc, 1, 0.16, 0.165, 0.175);
-    cairo_set_source(cr, disc);
-    cairo_fill(cr);
-    cairo_pattern_destroy(disc);
+    gradientDisc(cr, cx, cy, radius, {18, 19, 20}, {41, 42, 45});
     cairo_arc(cr, cx, cy, radius, 0, 2 * M_PI);
     cairo_set_line_width(cr, 2);
     cairo_pattern_t* rim = cairo_pattern_create_linear(0, d.frame.y, 0, d.frame.bottom());
@@ -427,15 +448,7 @@ void drawDecoration(cairo_t* cr, const Decoration& d)
         throttleWell(cr, d);
         break;
     case DecorationKind::Divider:
-        cairo_set_line_width(cr, 1.5);
-        cairo_move_to(cr, d.frame.x + 0.5, d.frame.y);
-        cairo_line_to(cr, d.frame.x + 0.5, d.frame.bottom());
-        cairo_set_source_rgba(cr, 0, 0, 0, 0.7);
-        cairo_stroke(cr);
-        cairo_move_to(cr, d.frame.x + 2, d.frame.y);
-        cairo_line_to(cr, d.frame.x + 2, d.frame.bottom());
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.09);
-        cairo_stroke(cr);
+        engravedLine(cr, d.frame.x + 0.5, d.frame.y, d.frame.x + 0.5, d.frame.bottom(), 0.7, 0.09);
         break;
     }
     cairo_restore(cr);

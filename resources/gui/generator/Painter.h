@@ -75,6 +75,13 @@ void recess(cairo_t* cr, const Rect& r, double radius, Rgb fill);
 // A soft shadow under a rounded rectangle, built from stacked translucent outlines.
 void softShadow(cairo_t* cr, const Rect& r, double radius, double spread, double alpha);
 
+// A round shadow fading from inner to outer radius.
+void discShadow(cairo_t* cr, double cx, double cy, double inner, double outer, double alpha);
+// A disc shaded from top to bottom colour.
+void gradientDisc(cairo_t* cr, double cx, double cy, double radius, Rgb top, Rgb bottom);
+// An engraved rule: a dark groove with a light lip 1.5 units below it (right of it when vertical).
+void engravedLine(cairo_t* cr, double x0, double y0, double x1, double y1, double dark, double light);
+
 // Deterministic value noise in -1..1.
 double hashNoise(int x, int y, unsigned seed);
 
