@@ -352,13 +352,15 @@ TEST(GuiDescription, NeverLetsTwoControlsOrTwoTextsCoverEachOther)
                     << texts[i]->name << " and " << texts[j]->name;
             }
         }
-        // A text that touches a control is printed on it: a key's caption or a knob's value.
+        // A text that touches a control is printed on it, a key's caption or a knob's value, and
+        // lets the mouse through to the control.
         for (const FlatView* control : controls)
         {
             if (shownTogether(*texts[i], *control) && overlap(texts[i]->window, control->window))
             {
                 EXPECT_TRUE(inside(texts[i]->window, control->window))
                     << texts[i]->name << " on " << control->name;
+                EXPECT_STREQ(texts[i]->node.attribute("mouse-enabled").value(), "false") << texts[i]->name;
             }
         }
     }

@@ -44,15 +44,16 @@ ViewNode container(std::string name, Rect frame, std::string bitmap = {})
     return node;
 }
 
-// A text label; captions take no mouse input so clicks reach the key or knob beneath.
+// A text label; printed texts take no mouse input so clicks and drags reach the key or knob
+// beneath.
 ViewNode label(std::string name, Rect frame, std::string title, std::string font, std::string color,
-               std::string alignment, bool caption)
+               std::string alignment, bool printed)
 {
     ViewNode node = view("CTextLabel", std::move(name), frame);
     node.attributes = {{"title", std::move(title)},      {"font", std::move(font)},
                        {"font-color", std::move(color)}, {"text-alignment", std::move(alignment)},
                        {"transparent", "true"},          {"style-no-frame", "true"}};
-    if (caption)
+    if (printed)
         node.attributes.push_back({"mouse-enabled", "false"});
     return node;
 }
@@ -110,7 +111,8 @@ void knob(ViewNode& parent, const std::string& id, double x, double top, const s
                        {"min-value", number(minimum)},
                        {"max-value", number(maximum)}};
     parent.children.push_back(std::move(dial));
-    parent.children.push_back(label(id, frame, "", "value", "accent", "center", false));
+    // The value label takes no mouse input either: drags on it must turn the knob beneath.
+    parent.children.push_back(label(id, frame, "", "value", "accent", "center", true));
 }
 
 struct MenuStyle

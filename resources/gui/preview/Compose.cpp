@@ -272,7 +272,8 @@ bool composeSheet(const std::string& guiFolder, const std::string& png)
                      bh = cairo_image_surface_get_height(surface);
         const double scale = std::min({1.0, (sheetWidth / 2) / bw});
         const double w = bw * scale, h = std::min(bh * scale, maxHeight);
-        const double cellW = std::max(w, 150.0);
+        Image scratch(1, 1);
+        const double cellW = std::max(w, textWidth(scratch.cr(), name, Face::Condensed, 15) + 8);
         if (x + cellW > sheetWidth - gap)
         {
             x = gap;
