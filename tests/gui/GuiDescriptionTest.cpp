@@ -366,6 +366,50 @@ TEST(GuiDescription, NeverLetsTwoControlsOrTwoTextsCoverEachOther)
     }
 }
 
+bool descends(const FlatView& view, const FlatView& ancestor)
+{
+    for (pugi::xml_node node = view.node.parent(); node; node = node.parent())
+    {
+        if (node == ancestor.node)
+            return true;
+    }
+    return false;
+}
+
+TEST(GuiDescription, LetsTheMouseReachEveryViewThatListensToIt)
+{
+    ASSERT_TRUE(gui().loaded);
+    // Anything drawn later over a control, the display's light or a single label must let the
+    // mouse through.
+    const std::vector<FlatView>& views = gui().views;
+    for (std::size_t i = 0; i < views.size(); ++i)
+    {
+        const FlatView& target = views[i];
+        const bool listens = isControl(target) || target.name == "throttle" ||
+                             (target.parent == "mode_play" && target.name.rfind("single", 0) == 0);
+        if (!listens || target.parent == "fontExport")
+            continue;
+        for (std::size_t j = i + 1; j < views.size(); ++j)
+        {
+            const FlatView& above = views[j];
+            if (above.parent == "fontExport" || above.name == "fontExport" || descends(above, target) ||
+                !shownTogether(target, above) || !overlap(target.window, above.window))
+                continue;
+            bool passesMouse = false;
+            for (const FlatView* v = &above; v != nullptr;)
+            {
+                passesMouse =
+                    passesMouse || std::string(v->node.attribute("mouse-enabled").value()) == "false";
+                const FlatView* parent = nullptr;
+                for (const FlatView& candidate : views)
+                    parent = candidate.node == v->node.parent() ? &candidate : parent;
+                v = parent;
+            }
+            EXPECT_TRUE(passesMouse) << above.viewClass << " " << above.name << " covers " << target.name;
+        }
+    }
+}
+
 TEST(GuiDescription, CaptionsEveryKnobMenuAndField)
 {
     ASSERT_TRUE(gui().loaded);

@@ -439,8 +439,12 @@ Layout buildLayout()
                                           glyphBitmapName(c)));
         }
     }
+    // Cells and glass pass clicks through to the light, which the display listens to.
+    lines.attributes.push_back({"mouse-enabled", "false"});
     root.children.push_back(std::move(lines));
-    root.children.push_back(view("CView", "shadow", glass, "display_panelshadow"));
+    ViewNode shadow = view("CView", "shadow", glass, "display_panelshadow");
+    shadow.attributes.push_back({"mouse-enabled", "false"});
+    root.children.push_back(std::move(shadow));
 
     // Mutes: a 2 x 2 block of keys left of the display, centred on its glass.
     const double centreY = glass.y + glass.h / 2;
