@@ -119,9 +119,10 @@ void paintBackground(Image& image)
     paintTexture(image, {0, 0, kWindowWidth, kWindowHeight}, 0);
     cairo_t* cr = image.cr();
     bevel(cr, {0, 0, kWindowWidth, kWindowHeight}, 0, 1.0);
-    for (double x : {28.0, kWindowWidth - 28})
-        for (double y : {28.0, kWindowHeight - 28})
-            screw(cr, x, y);
+    // Screws in three corners; the resize grip takes the bottom-right one.
+    screw(cr, 28, 28);
+    screw(cr, kWindowWidth - 28, 28);
+    screw(cr, 28, kWindowHeight - 28);
     wordmark(cr, layout.wordmark);
     // The recess the mode panels sit in.
     const Rect panel = surfaceFrame("bake_mode_play");

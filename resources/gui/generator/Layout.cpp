@@ -358,7 +358,7 @@ ViewNode playPanel(std::vector<Decoration>& decorations, Rect frame)
     y += 46 + 8;
     panel.children.push_back(caption({colX, y, 112, kMenuHeight}, "SEARCH"));
     const Rect search{colX + 118, y, colW - 118, kMenuHeight};
-    decorations.push_back({surface, DecorationKind::Recess, search, ""});
+    decorations.push_back({surface, DecorationKind::SearchField, search, ""});
     ViewNode field = view("CTextEdit", "searchSingle", search);
     field.attributes = {{"font", "field"},       {"font-color", "fieldText"}, {"text-alignment", "left"},
                         {"transparent", "true"}, {"style-no-frame", "true"},  {"text-inset", "14, 0"}};

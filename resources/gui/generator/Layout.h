@@ -38,6 +38,7 @@ enum class DecorationKind
     Tab,          // narrow vertical strip with a rotated title
     Text,         // a printed word, centred in the rectangle
     Recess,       // sunken field behind a text view
+    SearchField,  // sunken field with a magnifier at its right end
     ListPlate,    // the browser's light plate behind the single labels
     GraphScreen,  // the dark screen behind the envelope graph
     LcdBezel,     // the frame around the display window

@@ -416,6 +416,18 @@ void throttleWell(cairo_t* cr, const Decoration& d)
     cairo_fill(cr);
 }
 
+// A lens and handle, printed at the end of the search field.
+void magnifier(cairo_t* cr, double cx, double cy)
+{
+    cairo_set_line_width(cr, 3);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_arc(cr, cx - 3, cy - 3, 8, 0, 2 * M_PI);
+    cairo_move_to(cr, cx + 3, cy + 3);
+    cairo_line_to(cr, cx + 10, cy + 10);
+    setColor(cr, kPrint, 0.8);
+    cairo_stroke(cr);
+}
+
 } // namespace
 
 void drawDecoration(cairo_t* cr, const Decoration& d)
@@ -434,6 +446,10 @@ void drawDecoration(cairo_t* cr, const Decoration& d)
         break;
     case DecorationKind::Recess:
         recess(cr, d.frame, 7, {20, 22, 24});
+        break;
+    case DecorationKind::SearchField:
+        recess(cr, d.frame, 7, {20, 22, 24});
+        magnifier(cr, d.frame.right() - 30, d.frame.y + d.frame.h / 2);
         break;
     case DecorationKind::ListPlate:
         listPlate(cr, d);
