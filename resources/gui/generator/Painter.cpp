@@ -300,7 +300,7 @@ namespace
 
 void sectionTitle(cairo_t* cr, const Decoration& d)
 {
-    constexpr double size = 21, tracking = 3;
+    constexpr double size = 22, tracking = 3;
     const double width = textWidth(cr, d.title, Face::CondensedBold, size, tracking);
     drawText(cr, d.title, d.frame, Face::CondensedBold, size, kPrint, 1, Align::Left, tracking);
     // Engraved rule from the title to the section's right edge: a dark groove over a light lip.

@@ -90,7 +90,7 @@ void drawDecoration(cairo_t* cr, const Decoration& decoration);
 
 // Colours of the design.
 inline constexpr Rgb kAccent{60, 232, 120};
-inline constexpr Rgb kPrint{150, 156, 162}; // printed section titles
+inline constexpr Rgb kPrint{158, 164, 170}; // printed section titles
 inline constexpr Rgb kListPlate{104, 108, 110};
 
 } // namespace orvo::gui
