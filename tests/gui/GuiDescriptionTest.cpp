@@ -29,7 +29,8 @@ TEST(GuiDescription, HasTheOneTemplateOfTheWindow)
     ASSERT_TRUE(gui().loaded) << "gui_generated.xml does not parse or has no template Orvo";
     const pugi::xml_node root = gui().document.child("vstgui-ui-description");
     EXPECT_STREQ(root.attribute("version").value(), "1");
-    EXPECT_EQ(std::distance(root.children("template").begin(), root.children("template").end()), 1);
+    const auto templates = root.child("templates").children("template");
+    EXPECT_EQ(std::distance(templates.begin(), templates.end()), 1);
     EXPECT_STREQ(gui().templ.attribute("class").value(), "CViewContainer");
     EXPECT_STREQ(gui().templ.attribute("size").value(), "2560, 1440");
     EXPECT_STREQ(gui().templ.attribute("bitmap").value(), "background");

@@ -60,6 +60,7 @@ const Description& generatedDescription()
         if (d->document.load_file(guiFile("gui_generated.xml").c_str()))
         {
             d->templ = d->document.child("vstgui-ui-description")
+                           .child("templates")
                            .find_child_by_attribute("template", "name", "Orvo");
             d->loaded = static_cast<bool>(d->templ);
             if (d->loaded)

@@ -84,7 +84,7 @@ std::string describeEditor()
     }
 
     const ViewNode& window = editorLayout().root;
-    pugi::xml_node templ = root.append_child("template");
+    pugi::xml_node templ = root.append_child("templates").append_child("template");
     templ.append_attribute("name") = "Orvo";
     templ.append_attribute("class") = window.viewClass.c_str();
     templ.append_attribute("origin") = "0, 0";

@@ -130,8 +130,11 @@ constexpr MenuStyle kMediumMenu{"optionmenu_box_224,8x55", 224.8};
 void menu(ViewNode& parent, const std::string& id, double x, double y, const MenuStyle& style)
 {
     ViewNode node = view("COptionMenu", id, {x, y, style.width, style.height}, style.bitmap);
-    node.attributes = {{"font", "field"},       {"font-color", "fieldText"}, {"text-alignment", "center"},
-                       {"transparent", "true"}, {"style-no-frame", "true"},  {"menu-popup-style", "true"}};
+    node.attributes = {{"font", "field"},
+                       {"font-color", "fieldText"},
+                       {"text-alignment", "center"},
+                       {"transparent", "true"},
+                       {"style-no-frame", "true"}};
     parent.children.push_back(std::move(node));
 }
 

@@ -70,7 +70,7 @@ public:
                 face = Face::SansBold;
             m_fonts[font.attribute("name").value()] = {face, font.attribute("size").as_double()};
         }
-        m_template = root.find_child_by_attribute("template", "name", "Orvo");
+        m_template = root.child("templates").find_child_by_attribute("template", "name", "Orvo");
         return static_cast<bool>(m_template);
     }
 
