@@ -228,8 +228,8 @@ void paintView(cairo_t* cr, Description& description, const PreviewState& state,
 
 } // namespace
 
-bool composeWindow(const std::string& guiFolder, const PreviewState& state, double zoom,
-                   const std::string& png)
+bool composeWindowDirect(const std::string& guiFolder, const PreviewState& state, double zoom,
+                         const std::string& png)
 {
     Description description;
     if (!description.load(guiFolder))

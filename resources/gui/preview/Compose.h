@@ -26,8 +26,12 @@ struct PreviewState
     double envelope[5] = {0, 0, 0, 100, 0};        // delay, attack, decay, sustain, release
 };
 
-bool composeWindow(const std::string& guiFolder, const PreviewState& state, double zoom,
-                   const std::string& png);
+// The window drawn from the description and PNGs in guiFolder by this preview itself.
+bool composeWindowDirect(const std::string& guiFolder, const PreviewState& state, double zoom,
+                         const std::string& png);
+// The window built by the view toolkit from the module's embedded files and drawn by its
+// offscreen frame (available when the toolkit is part of the build).
+bool composeWindowThroughToolkit(const PreviewState& state, double zoom, const std::string& png);
 // Every bitmap of the description with its name, on one sheet.
 bool composeSheet(const std::string& guiFolder, const std::string& png);
 

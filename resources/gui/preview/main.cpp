@@ -19,6 +19,16 @@ namespace
 
 using orvo::gui::PreviewState;
 
+bool composeWindow(const std::string& gui, const PreviewState& state, double zoom, const std::string& png)
+{
+#ifdef ORVO_GUI_PREVIEW_TOOLKIT
+    (void)gui;
+    return orvo::gui::composeWindowThroughToolkit(state, zoom, png);
+#else
+    return orvo::gui::composeWindowDirect(gui, state, zoom, png);
+#endif
+}
+
 constexpr const char* kOff = "button_button_button_pressed_215x87";
 constexpr const char* kOn = "button_button_green_button_green_pressed_215x87";
 constexpr const char* kOffWide = "button_button_button_pressed_297x87";
@@ -167,14 +177,14 @@ int main(int argc, char** argv)
         for (double zoom : {0.5, 1.0})
         {
             const std::string path = out + "/" + shot.name + (zoom < 1 ? "_zoom050.png" : "_zoom100.png");
-            if (!orvo::gui::composeWindow(gui, *shot.state, zoom, path))
+            if (!composeWindow(gui, *shot.state, zoom, path))
             {
                 std::fprintf(stderr, "cannot compose %s\n", path.c_str());
                 ok = false;
             }
         }
     }
-    if (!orvo::gui::composeWindow(gui, fixedKey, 1.0, out + "/edit_source_other_coarse_zoom100.png"))
+    if (!composeWindow(gui, fixedKey, 1.0, out + "/edit_source_other_coarse_zoom100.png"))
     {
         std::fprintf(stderr, "cannot compose the second source page\n");
         ok = false;
