@@ -153,13 +153,6 @@ void paintEnvelope(cairo_t* cr, const double values[5], double w, double h)
     cairo_pattern_destroy(fill);
 }
 
-// State entries are keyed by "name@Class" for one class of a name, or by the name alone.
-template <typename Map> auto findEntry(const Map& map, const std::string& name, const std::string& viewClass)
-{
-    auto found = map.find(name + "@" + viewClass);
-    return found != map.end() ? found : map.find(name);
-}
-
 std::string lookup(const std::map<std::string, std::string>& map, const std::string& name,
                    const std::string& viewClass, const std::string& fallback)
 {

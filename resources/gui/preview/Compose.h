@@ -26,6 +26,13 @@ struct PreviewState
     double envelope[5] = {0, 0, 0, 100, 0};        // delay, attack, decay, sustain, release
 };
 
+// The state entry of a view: the one keyed "name@Class" if there is one, else the one keyed name.
+template <typename Map> auto findEntry(const Map& map, const std::string& name, const std::string& viewClass)
+{
+    auto found = map.find(name + "@" + viewClass);
+    return found != map.end() ? found : map.find(name);
+}
+
 // The window drawn from the description and PNGs in guiFolder by this preview itself.
 bool composeWindowDirect(const std::string& guiFolder, const PreviewState& state, double zoom,
                          const std::string& png);

@@ -31,12 +31,6 @@ std::string className(CView* view)
     return "CView";
 }
 
-template <typename Map> auto findEntry(const Map& map, const std::string& name, const std::string& viewClass)
-{
-    auto found = map.find(name + "@" + viewClass);
-    return found != map.end() ? found : map.find(name);
-}
-
 // The envelope graph as the editor draws it over "envdummy": the shape filled with its gradient.
 class EnvelopeView : public CView
 {
