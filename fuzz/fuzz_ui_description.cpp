@@ -24,6 +24,11 @@ const std::vector<VSTGUI::EmbeddedResource>& resources()
 }
 } // namespace
 
+// fontconfig keeps a pattern for every font family it was asked about for the life of the process,
+// out of reach of the leak checker; descriptions naming ever new families make that visible. It
+// is the font library's own cache, not the loader's memory.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace VSTGUI;
