@@ -121,6 +121,9 @@ struct AliasFigure
 {
     double offToHarmonicDb = 0;
     bool audible = false;
+    // Ring modulation folds its sum frequencies back however the waves are band-limited, and a
+    // source pitched above the key plays its top zone beyond the keys the cycles are made for.
+    bool ringOrAboveKey = false;
 };
 
 // Renders the note and compares the energy near the voice's partials (each source's harmonics,
@@ -138,6 +141,9 @@ AliasFigure aliasAt(Bench& bench, const zulib::Single& single, int note)
     for (int s = 0; s < voice.sourceCount(); ++s)
         freqs.push_back(hz(voice.source(s).basePitch()));
     const bool ringModulates = voice.amPairCount() > 0;
+    bool aboveKey = false;
+    for (int s = 0; s < voice.sourceCount(); ++s)
+        aboveKey = aboveKey || voice.source(s).basePitch() > note + 0.5;
     const std::vector<float> out = render(bench.engine, kSkip + static_cast<int>(kWindow), {});
     bench.engine.stopAllVoices();
     render(bench.engine, 512, {});
@@ -170,10 +176,13 @@ AliasFigure aliasAt(Bench& bench, const zulib::Single& single, int note)
     for (size_t b = static_cast<size_t>(20.0 / binHz); b < power.size() && b * binHz <= 20000.0; ++b)
         (partial[b] ? harmonic : off) += power[b];
     AliasFigure figure;
+    figure.ringOrAboveKey = ringModulates || aboveKey;
     figure.audible = harmonic > 1e-6;
     figure.offToHarmonicDb = 10.0 * std::log10((off + 1e-30) / (harmonic + 1e-30));
     return figure;
 }
+
+void printAliasFigures(Bench& bench, int note, const char* what, std::vector<std::pair<double, int>> figures);
 
 int aliasReport()
 {
@@ -185,13 +194,25 @@ int aliasReport()
     std::printf("%zu programs play only single-cycle waves\n", programs.size());
     for (int note : {84, 96, 108})
     {
-        std::vector<std::pair<double, int>> figures;
+        std::vector<std::pair<double, int>> all, plain;
         for (int p : programs)
         {
             const AliasFigure f = aliasAt(bench, bench.engine.factorySingle(static_cast<uint32_t>(p)), note);
-            if (f.audible)
-                figures.push_back({f.offToHarmonicDb, p});
+            if (!f.audible)
+                continue;
+            all.push_back({f.offToHarmonicDb, p});
+            if (!f.ringOrAboveKey)
+                plain.push_back({f.offToHarmonicDb, p});
         }
+        printAliasFigures(bench, note, "all", all);
+        printAliasFigures(bench, note, "without ring modulation or sources above the key", plain);
+    }
+    return 0;
+}
+
+void printAliasFigures(Bench& bench, int note, const char* what, std::vector<std::pair<double, int>> figures)
+{
+    {
         std::sort(figures.begin(), figures.end());
         const size_t n = figures.size();
         const auto share = [&](double threshold)
@@ -201,9 +222,9 @@ int aliasReport()
                                                      [&](auto& f) { return f.first > threshold; })) /
                    static_cast<double>(n);
         };
-        std::printf("note %d: %zu audible; median %.1f dB, 90th %.1f dB, max %.1f dB; > -40 dB %.0f%%, "
+        std::printf("note %d, %s: %zu programs; median %.1f dB, 90th %.1f dB, max %.1f dB; > -40 dB %.0f%%, "
                     "> -20 dB %.0f%%, > 0 dB %.0f%%\n",
-                    note, n, figures[n / 2].first, figures[n * 9 / 10].first, figures.back().first,
+                    note, what, n, figures[n / 2].first, figures[n * 9 / 10].first, figures.back().first,
                     share(-40), share(-20), share(0));
         std::printf("  worst:");
         for (size_t i = n; i-- > n - 5;)
@@ -212,7 +233,6 @@ int aliasReport()
                         figures[i].first);
         std::printf("\n");
     }
-    return 0;
 }
 
 // The highest harmonic at or below 20 kHz whose level is within 40 dB of the strongest one.
