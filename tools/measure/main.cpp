@@ -27,18 +27,6 @@ namespace
 constexpr double kRate = 49920.0;
 constexpr int kSingleCycleWaves = 204;
 
-class QuietListener : public zulib::IEngineListener
-{
-public:
-    void onCurrentSingleChanged(int) override {}
-    void onSingleModified(int) override {}
-    void onCurrentSingleParametersChanged(int) override {}
-    void sendSysex(const zulib::MidiEvent&) override {}
-    void onSinglesReplaced(int, int) override {}
-    void getAdditionalState(std::vector<uint8_t>&) override {}
-    void setAdditionalState(const std::vector<uint8_t>&) override {}
-};
-
 void dropLine(void*, const std::string&) {}
 
 struct TimedEvent
@@ -82,7 +70,7 @@ struct Bench
         engine.setSingle(767);
         render(engine, 64, {}); // settle the one-sample parameter loads
     }
-    QuietListener listener;
+    zulib::SilentEngineListener listener;
     zulib::Engine engine;
 };
 
