@@ -12,7 +12,8 @@ std::vector<double> powerSpectrum(const std::vector<float>& signal, size_t from,
     std::vector<std::complex<double>> x(n);
     for (size_t i = 0; i < n; ++i)
     {
-        const double window = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / n);
+        const double window =
+            0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n));
         x[i] = from + i < signal.size() ? window * signal[from + i] : 0.0;
     }
     // Iterative radix-2 transform: bit-reversed order, then butterflies of growing span.

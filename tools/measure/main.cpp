@@ -161,7 +161,8 @@ AliasFigure aliasAt(Bench& bench, const zulib::Single& single, int note)
                         mark(std::fabs(m * fa - n * fb));
                     }
     double harmonic = 0, off = 0;
-    for (size_t b = static_cast<size_t>(20.0 / binHz); b < power.size() && b * binHz <= 20000.0; ++b)
+    for (size_t b = static_cast<size_t>(20.0 / binHz);
+         b < power.size() && static_cast<double>(b) * binHz <= 20000.0; ++b)
         (partial[b] ? harmonic : off) += power[b];
     AliasFigure figure;
     figure.ringOrAboveKey = ringModulates || aboveKey;
@@ -304,8 +305,9 @@ int endsReport(const std::vector<int>& programs)
             step = std::max(step, static_cast<double>(std::fabs(out[i] - out[i - 1])));
         std::printf("; peak %.1f dBFS; last sound at %.3f s, its last 10 ms at %.1f dBFS, largest step "
                     "there %.1f dBFS\n",
-                    20.0 * std::log10(*std::max_element(out.begin(), out.end()) + 1e-30), last / kRate,
-                    rmsDb(out, from, window), 20.0 * std::log10(step + 1e-30));
+                    20.0 * std::log10(*std::max_element(out.begin(), out.end()) + 1e-30),
+                    static_cast<double>(last) / kRate, rmsDb(out, from, window),
+                    20.0 * std::log10(step + 1e-30));
         bench.engine.stopAllVoices();
         render(bench.engine, 512, {});
     }
