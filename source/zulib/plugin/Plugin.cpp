@@ -27,12 +27,19 @@ std::string lowerCase(std::string text)
         c = lowerCase(c);
     return text;
 }
+
+// The host's view of an engine value. A single may hold a field outside its parameter's range
+// (a name padded with zero bytes), which the engine keeps as it is; a host value lies in 0..1.
+float hostValue(float engineValue)
+{
+    return std::clamp(engineValue, 0.0f, 1.0f);
+}
 } // namespace
 
 Plugin::Plugin(IPluginListener& listener) : m_engine(*this), m_listener(listener)
 {
     for (int index = 0; index < kParameterCount; ++index)
-        m_mirror[index].store(m_engine.normalizedValue(index), std::memory_order_relaxed);
+        m_mirror[index].store(hostValue(m_engine.normalizedValue(index)), std::memory_order_relaxed);
 }
 
 Plugin::~Plugin() = default;
@@ -88,6 +95,14 @@ void Plugin::setParameter(uint32_t index, float value)
 {
     if (index >= static_cast<uint32_t>(kParameterCount))
         return;
+    // The mirror holds what the engine applies: a host value outside 0..1 counts as its
+    // nearest end, and one without a value changes nothing.
+    if (std::isnan(value))
+    {
+        LOG_LINE("Ignoring parameter " << index << " without a value");
+        return;
+    }
+    value = std::clamp(value, 0.0f, 1.0f);
     if (value == m_mirror[index].load(std::memory_order_relaxed))
         return;
     m_mirror[index].store(value, std::memory_order_relaxed);
@@ -97,7 +112,8 @@ void Plugin::setParameter(uint32_t index, float value)
     // between the store above and the lock; the host's latest value wins.
     m_mirror[index].store(value, std::memory_order_relaxed);
     const int id = static_cast<int>(index);
-    if (m_engine.normalizedValue(id) != value)
+    // An engine value outside the range already stands for the nearer end: left untouched.
+    if (hostValue(m_engine.normalizedValue(id)) != value)
         m_engine.setParameter(id, value);
     if (m_editor != nullptr)
         m_editor->onParameterChanged(index, value);
@@ -248,7 +264,7 @@ void Plugin::syncParameters()
 {
     for (int id = 0; id < kParameterCount; ++id)
     {
-        const float value = m_engine.normalizedValue(id);
+        const float value = hostValue(m_engine.normalizedValue(id));
         // Any inequality counts, a NaN on either side included.
         if (value != m_mirror[id].load(std::memory_order_relaxed))
         {

@@ -45,6 +45,7 @@ public:
     // Rebuilds the converter when the rate changes; a rate that is not a positive finite
     // number keeps the current converter.
     void setSampleRate(float hostRate);
+    // A value outside 0..1 is held to the nearer end; NaN is ignored with a log line.
     void setParameter(uint32_t index, float value);
     float getParameter(uint32_t index) const;
     // Sends the instrument's parameter-change message for this value to the host's MIDI

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -30,12 +31,14 @@ using zulib::kParameterCount;
 using zulib::MidiEvent;
 using zulib::Single;
 
+// The engine's values as the host may hold them: a field outside its range (a name padded with
+// zero bytes) counts as the nearer end of 0..1.
 std::array<float, kParameterCount> engineValues(zulib::Plugin& plugin)
 {
     std::lock_guard lock(plugin.engineLock());
     std::array<float, kParameterCount> values{};
     for (int id = 0; id < kParameterCount; ++id)
-        values[static_cast<size_t>(id)] = plugin.engine().normalizedValue(id);
+        values[static_cast<size_t>(id)] = std::clamp(plugin.engine().normalizedValue(id), 0.0f, 1.0f);
     return values;
 }
 
@@ -228,7 +231,9 @@ TEST_F(PluginCore, NoEditorMeansOnlyTheHostHears)
 {
     plugin.setEditor(nullptr);
     plugin.setSingle(9);
-    for (const std::string& e : journal.entries())
+    const Entries entries = journal.entries();
+    ASSERT_FALSE(entries.empty());
+    for (const std::string& e : entries)
         EXPECT_EQ(e.rfind("host", 0), 0u) << e;
 }
 
@@ -265,6 +270,59 @@ TEST_F(PluginCore, ParameterChangesUpdateMirrorEngineAndEditor)
     EXPECT_EQ(journal.entries(), (Entries{entry("editor", "parameter", stale, engine[stale])}));
     std::lock_guard lock(plugin.engineLock());
     EXPECT_EQ(plugin.engine().parameters().pendingCount(), pending);
+}
+
+TEST_F(PluginCore, HostValuesOutsideTheRangeAreHeldToWhatTheEngineApplies)
+{
+    struct Case
+    {
+        const char* what;
+        float value;
+        float held;
+    };
+    const Case cases[] = {
+        {"above one", 1.7f, 1.0f},
+        {"below zero", -0.3f, 0.0f},
+        {"infinitely high", std::numeric_limits<float>::infinity(), 1.0f},
+        {"infinitely low", -std::numeric_limits<float>::infinity(), 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        plugin.setParameter(19, 0.5f);
+        plugin.setParameter(19, c.value);
+        EXPECT_EQ(plugin.getParameter(19), c.held) << c.what;
+        EXPECT_EQ(engineValues(plugin)[19], c.held) << c.what;
+    }
+
+    plugin.setParameter(19, 0.25f);
+    journal.clear();
+    log.clear();
+    plugin.setParameter(19, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(plugin.getParameter(19), 0.25f);
+    EXPECT_EQ(engineValues(plugin)[19], 0.25f);
+    EXPECT_TRUE(journal.entries().empty());
+    EXPECT_EQ(log.messages(), (Entries{"Ignoring parameter 19 without a value"}));
+}
+
+TEST_F(PluginCore, FieldsOutsideTheirRangeReachTheHostHeldToTheRangeAndStayInTheSingle)
+{
+    // "Stored" pads the name with zero bytes, below the lowest name character.
+    Single single = renamed(plugin, 0, "Stored");
+    Bytes dump;
+    ASSERT_TRUE(zulib::Sysex::writeSingles(dump, single, 0, zulib::StorageLocation::I, 0));
+    ASSERT_TRUE(plugin.setState(dump, true));
+    {
+        std::lock_guard lock(plugin.engineLock());
+        ASSERT_LT(plugin.engine().normalizedValue(7), 0.0f);
+    }
+    EXPECT_EQ(plugin.getParameter(7), 0.0f);
+    const Entries entries = journal.entries();
+    EXPECT_NE(std::find(entries.begin(), entries.end(), entry("host", "parameter", 7, 0.0f)), entries.end());
+
+    // The host's value fed back does not overwrite the padding.
+    Single stored;
+    plugin.getCurrentSingle(stored);
+    EXPECT_EQ(std::memcmp(stored.name, single.name, sizeof single.name), 0);
 }
 
 TEST_F(PluginCore, EditorEditsAreSentAsParameterChangeMessages)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -24,7 +25,11 @@ namespace
 
 using plugintest::shortEvent;
 using plugintest::sysexEvent;
-using Clock = std::chrono::steady_clock;
+
+// Each thread does a fixed amount of work, so a slow machine takes longer instead of failing.
+constexpr int kParameterRounds = 6000;
+constexpr int kStateRounds = 400;
+constexpr int kMinimumBlocks = 200;
 
 std::atomic<int> g_logLines{0};
 
@@ -52,7 +57,6 @@ TEST(PluginThreads, ConcurrentCallersRaceNowhereAndLoseNoNotification)
     plugin.setSampleRate(44100.0f);
     plugin.setEditor(&editor);
 
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(2500);
     std::atomic<bool> running{true};
     std::atomic<int> machineIdRequests{0};
     std::atomic<int> runsStored{0};
@@ -64,7 +68,8 @@ TEST(PluginThreads, ConcurrentCallersRaceNowhereAndLoseNoNotification)
             std::mt19937 random(1);
             std::vector<float> left(512), right(512);
             float* outputs[2] = {left.data(), right.data()};
-            while (running.load())
+            // Keeps rendering while the other threads work, and at least the minimum.
+            while (running.load() || blocks.load() < kMinimumBlocks)
             {
                 const auto offset = [&] { return static_cast<int32_t>(draw(random) % 600); }; // some beyond
                 const uint8_t note = static_cast<uint8_t>(36 + draw(random) % 48);
@@ -93,7 +98,7 @@ TEST(PluginThreads, ConcurrentCallersRaceNowhereAndLoseNoNotification)
         [&]
         {
             std::mt19937 random(2);
-            while (Clock::now() < end)
+            for (int round = 0; round < kParameterRounds; ++round)
             {
                 const uint32_t id = draw(random) % zulib::kParameterCount;
                 plugin.setParameter(id, static_cast<float>(draw(random) % 1000) / 999.0f);
@@ -117,14 +122,13 @@ TEST(PluginThreads, ConcurrentCallersRaceNowhereAndLoseNoNotification)
         {
             std::mt19937 random(3);
             std::vector<uint8_t> chunk;
-            int round = 0;
-            while (Clock::now() < end)
+            for (int round = 0; round < kStateRounds; ++round)
             {
                 const uint32_t first = plugin.getCurrentSingleIndex() & ~1u;
                 std::vector<zulib::Single> run(2);
                 plugin.getSingle(run[0], first);
                 plugin.getSingle(run[1], first + 1);
-                std::snprintf(run[0].name, sizeof run[0].name, "Run %d", round++ % 100000);
+                std::snprintf(run[0].name, sizeof run[0].name, "Run %d", round);
                 if (plugin.setSingles(first, run))
                     runsStored.fetch_add(1);
                 plugin.resetSingle(first + 1);
@@ -154,7 +158,7 @@ TEST(PluginThreads, ConcurrentCallersRaceNowhereAndLoseNoNotification)
         plugin.process(outputs, 512);
     base::setLogSink(previousSink.sink, previousSink.context);
 
-    EXPECT_GT(blocks.load(), 20);
+    EXPECT_GE(blocks.load(), kMinimumBlocks);
     EXPECT_GT(runsStored.load(), 0);
 
     int replies = 0;
@@ -180,10 +184,12 @@ TEST(PluginThreads, ConcurrentCallersRaceNowhereAndLoseNoNotification)
     EXPECT_EQ(lastHostProgram, plugintest::entry("host", "program", current));
     EXPECT_EQ(lastEditorProgram, plugintest::entry("editor", "program", current));
 
-    // Every value the engine holds has reached the host's view.
+    // Every value the engine holds has reached the host's view (which holds values to 0..1).
     std::lock_guard lock(plugin.engineLock());
     for (int id = 0; id < zulib::kParameterCount; ++id)
-        EXPECT_EQ(plugin.getParameter(static_cast<uint32_t>(id)), plugin.engine().normalizedValue(id)) << id;
+        EXPECT_EQ(plugin.getParameter(static_cast<uint32_t>(id)),
+                  std::clamp(plugin.engine().normalizedValue(id), 0.0f, 1.0f))
+            << id;
 }
 
 } // namespace
