@@ -101,7 +101,11 @@ void printInfo(std::FILE* out, vst24::HostedPlugin& plugin)
     };
     for (const auto& [bit, name] : flagNames)
         if (effect->flags & bit)
-            flags += (flags.empty() ? "" : " ") + std::string(name);
+        {
+            if (!flags.empty())
+                flags += ' ';
+            flags += name;
+        }
     std::fprintf(out, "Flags:          %s\n", flags.c_str());
     std::fprintf(out, "MIDI channels:  %ld in, %ld out\n",
                  static_cast<long>(plugin.dispatch(PluginRequest::GetNumMidiInputChannels)),
