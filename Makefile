@@ -1,10 +1,15 @@
 # Front door. `make test` and `make demo` do all the setup on a fresh Debian machine.
 BUILD      ?= build
+BUILD_TYPE ?= RelWithDebInfo
+WIN32_BUILD ?= build-win32
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
+# Our own builds treat warnings as errors; a plain cmake build (a packager's) does not.
+CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+DEBIAN_SOURCES ?= $(HOME)/.cache/orvo/debian-sources
 
-.PHONY: all deps configure build test fuzz bench waves screenshots demo install clean
+.PHONY: all deps configure build test win32 win32-test fuzz bench waves screenshots demo install clean
 
 all: build
 
@@ -12,20 +17,31 @@ deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) > /dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@if command -v i686-w64-mingw32-g++-posix > /dev/null; then $(MAKE) --no-print-directory win32-test; \
+	else echo "make test: no mingw-w64 cross compiler, the Windows module is not built"; fi
+
+# The Windows module is built with the resource generators' outputs of the native build.
+win32: build
+	@cmake -S . -B $(WIN32_BUILD) $(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
+		-DORVO_HOST_BUILD_DIR=$(abspath $(BUILD)) -DORVO_DEBIAN_SOURCES=$(DEBIAN_SOURCES) > /dev/null
+	@cmake --build $(WIN32_BUILD) -j $(JOBS)
+
+win32-test: win32
+	@cd $(WIN32_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@cmake --build $(BUILD) --target orvo-bench -j $(JOBS)
 	@$(BUILD)/bench/orvo-bench
 
 fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_FUZZ=ON > /dev/null
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DORVO_FUZZ=ON > /dev/null
 	@cmake --build $(FUZZ_BUILD) --target orvo-fuzzers -j $(JOBS)
 	@bash fuzz/run-all.sh $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
 
@@ -46,4 +62,4 @@ install: build
 	@echo "Installed $(HOME)/.vst/Orvo.so"
 
 clean:
-	@rm -rf $(BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(WIN32_BUILD) $(FUZZ_BUILD)

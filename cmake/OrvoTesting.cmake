@@ -1,6 +1,5 @@
 # orvo_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per module; ctest sees each test case on its own.
-find_package(GTest REQUIRED)
 include(GoogleTest)
 function(orvo_add_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})

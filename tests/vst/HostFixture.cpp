@@ -4,8 +4,24 @@
 #include <cmath>
 #include <unistd.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace vsttest
 {
+
+std::string orvoModulePath()
+{
+#ifdef _WIN32
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string self(path, length);
+    return self.substr(0, self.find_last_of("\\/") + 1) + "Orvo_Win32.dll";
+#else
+    return std::string(ORVO_BINARY_DIR) + "/Orvo.so";
+#endif
+}
 
 vst24::PluginModule& orvoModule()
 {

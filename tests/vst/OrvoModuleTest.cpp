@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <dlfcn.h>
 
 using namespace vsttest;
 using testing::Contains;
@@ -48,15 +47,16 @@ std::vector<uint8_t> singleRequest(uint8_t number)
 
 TEST(OrvoModule, ExportsOnlyTheEntryPointUnderBothNames)
 {
-    void* handle = dlopen(orvoModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
-    void* entry = dlsym(handle, "VSTPluginMain");
+    std::string error;
+    std::unique_ptr<vst24::SharedLibrary> module = vst24::SharedLibrary::open(orvoModulePath(), error);
+    ASSERT_TRUE(module) << error;
+    void* entry = module->symbol("VSTPluginMain");
     EXPECT_NE(entry, nullptr);
-    EXPECT_EQ(dlsym(handle, "main"), entry);
+    EXPECT_EQ(module->symbol("main"), entry);
     // Nothing of ours beyond the entry point: no C++ class, no library symbol.
-    EXPECT_EQ(dlsym(handle, "vstPluginMainAlias"), nullptr);
-    EXPECT_EQ(dlsym(handle, "_ZN16MyVSTAudioEffectC1EPFlP7AEffectiilPvfE"), nullptr);
-    dlclose(handle);
+    EXPECT_EQ(module->symbol("vstPluginMainAlias"), nullptr);
+    EXPECT_EQ(module->symbol("_ZN16MyVSTAudioEffectC1EPFlP7AEffectiilPvfE"), nullptr);
+    EXPECT_EQ(module->symbol("DllMain"), nullptr);
 }
 
 TEST(OrvoModule, EntryRefusesAHostWithoutVersion)
@@ -545,7 +545,7 @@ TEST_P(OrvoPitch, RendersTheKeysPitchAtEveryRateAndBlockSize)
     std::vector<float> right;
     const std::vector<float> left =
         render(*plugin, settle + length, {midi(static_cast<int32_t>(settle), 0x90, c.key, 100)}, &right);
-    const std::vector<float> tone(left.begin() + settle + length / 4, left.end());
+    const std::vector<float> tone(left.begin() + static_cast<ptrdiff_t>(settle + length / 4), left.end());
     const float peak = *std::max_element(tone.begin(), tone.end());
     EXPECT_GT(peak, 0.05f);
     EXPECT_NEAR(measureFrequency(tone, c.rate), c.hertz, c.hertz * 0.002);

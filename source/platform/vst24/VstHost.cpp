@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <dlfcn.h>
 
 namespace vst24
 {
@@ -77,37 +76,31 @@ HostEventBlock::HostEventBlock(const std::vector<HostMidiEvent>& events)
     }
 }
 
-PluginModule::PluginModule(void* handle, VstEntryProc entryProc, std::string path)
-    : m_handle(handle), m_entry(entryProc), m_path(std::move(path))
+PluginModule::PluginModule(std::unique_ptr<SharedLibrary> library, VstEntryProc entryProc, std::string path)
+    : m_library(std::move(library)), m_entry(entryProc), m_path(std::move(path))
 {
 }
 
-PluginModule::~PluginModule()
-{
-    if (m_handle)
-        dlclose(m_handle);
-}
+PluginModule::~PluginModule() = default;
 
 std::unique_ptr<PluginModule> PluginModule::open(const std::string& path, std::string& error)
 {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
+    std::unique_ptr<SharedLibrary> library = SharedLibrary::open(path, error);
+    if (!library)
     {
-        const char* reason = dlerror();
-        error = "cannot load the module " + path + ": " + (reason ? reason : "unknown reason");
+        error = "cannot load the module " + path + ": " + error;
         return nullptr;
     }
-    void* symbol = dlsym(handle, "VSTPluginMain");
+    void* symbol = library->symbol("VSTPluginMain");
     if (!symbol)
-        symbol = dlsym(handle, "main");
+        symbol = library->symbol("main");
     if (!symbol)
     {
-        dlclose(handle);
         error = "the module " + path + " has no VST 2.4 entry point (VSTPluginMain or main)";
         return nullptr;
     }
     VstEntryProc entryProc = reinterpret_cast<VstEntryProc>(symbol);
-    return std::unique_ptr<PluginModule>(new PluginModule(handle, entryProc, path));
+    return std::unique_ptr<PluginModule>(new PluginModule(std::move(library), entryProc, path));
 }
 
 std::unique_ptr<HostedPlugin> HostedPlugin::create(const PluginModule& module, std::string& error)

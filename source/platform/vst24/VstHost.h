@@ -4,6 +4,7 @@
 // plug-in's callbacks like an offline host and records what the plug-in tells it (automation,
 // display updates, MIDI output). Used by orvo-render and by the host-level tests.
 
+#include "platform/vst24/SharedLibrary.h"
 #include "platform/vst24/Vst24Types.h"
 
 #include <cstdint>
@@ -79,8 +80,8 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
-    PluginModule(void* handle, VstEntryProc entryProc, std::string path);
-    void* m_handle;
+    PluginModule(std::unique_ptr<SharedLibrary> library, VstEntryProc entryProc, std::string path);
+    std::unique_ptr<SharedLibrary> m_library;
     VstEntryProc m_entry;
     std::string m_path;
 };

@@ -184,7 +184,7 @@ void Waveforms::loadFromMemory(const uint8_t* image, size_t size)
                     LOG_LINE("Error: cue point index out of bounds");
                     return;
                 }
-                end = cues[k + count].position;
+                end = cues[static_cast<size_t>(k + count)].position;
                 if (end < start || end > sampleCount)
                 {
                     LOG_LINE("Error: cue point " << (k + count + 1) << " lies outside the wave data");
