@@ -11,13 +11,20 @@
 namespace vsttest
 {
 
-std::string orvoModulePath()
-{
 #ifdef _WIN32
+std::string besideTestProgram(const char* name)
+{
     char path[MAX_PATH];
     const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string self(path, length);
-    return self.substr(0, self.find_last_of("\\/") + 1) + "Orvo_Win32.dll";
+    return self.substr(0, self.find_last_of("\\/") + 1) + name;
+}
+#endif
+
+std::string orvoModulePath()
+{
+#ifdef _WIN32
+    return besideTestProgram("Orvo_Win32.dll");
 #else
     return std::string(ORVO_BINARY_DIR) + "/Orvo.so";
 #endif

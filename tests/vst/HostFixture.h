@@ -18,6 +18,12 @@ namespace vsttest
 // Orvo.so in the build tree; on Windows Orvo_Win32.dll beside the test program.
 std::string orvoModulePath();
 
+#ifdef _WIN32
+// A file in the test program's own folder, where the Windows build puts the module and the
+// files the tests compare with.
+std::string besideTestProgram(const char* name);
+#endif
+
 // The module, loaded once for the whole test program.
 vst24::PluginModule& orvoModule();
 

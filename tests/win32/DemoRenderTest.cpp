@@ -13,8 +13,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include <windows.h>
-
 namespace
 {
 
@@ -25,18 +23,10 @@ namespace
 // a future C library from failing the check; anything audible is far above it.
 constexpr double kTolerance = 1e-6;
 
-std::string besideProgram(const char* name)
-{
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string self(path, length);
-    return self.substr(0, self.find_last_of("\\/") + 1) + name;
-}
-
 TEST(OrvoWin32Demo, SoundsLikeTheLinuxModuleSampleForSample)
 {
     win32test::StereoFloat reference;
-    ASSERT_TRUE(win32test::readFloatWav(besideProgram("demo-linux.wav"), reference));
+    ASSERT_TRUE(win32test::readFloatWav(vsttest::besideTestProgram("demo-linux.wav"), reference));
     ASSERT_EQ(reference.sampleRate, 44100);
 
     auto plugin = vsttest::startedOrvo(44100, 512);
@@ -54,7 +44,7 @@ TEST(OrvoWin32Demo, SoundsLikeTheLinuxModuleSampleForSample)
         },
         [](int64_t, int64_t) {}, result);
     ASSERT_TRUE(complete);
-    EXPECT_TRUE(win32test::writeFloatWav(besideProgram("demo-win32.wav"), rendered));
+    EXPECT_TRUE(win32test::writeFloatWav(vsttest::besideTestProgram("demo-win32.wav"), rendered));
 
     ASSERT_EQ(rendered.left.size(), reference.left.size());
     ASSERT_GT(result.peak, 0.1f);
