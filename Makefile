@@ -4,7 +4,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build test fuzz bench waves screenshots demo install clean
+.PHONY: all deps configure build test fuzz bench waves screenshots demo audit install clean
 
 all: build
 
@@ -39,6 +39,16 @@ screenshots: build
 demo: build
 	@$(BUILD)/orvo-render --demo -o demo.wav
 	@echo "The demo is in $(CURDIR)/demo.wav"
+
+# The listening audit: every factory program through the module; minutes, both cores, niced.
+audit: build
+	@cmake --build $(BUILD) --target orvo-audit -j $(JOBS)
+	@mkdir -p $(BUILD)/audit
+	@nice $(BUILD)/orvo-audit $(BUILD)/Orvo.so $(BUILD)/audit > $(BUILD)/audit/module-log.txt
+	@for wav in $(BUILD)/audit/bank*.wav; do \
+		nice sox "$$wav" -n spectrogram -x 1600 -y 513 -z 100 -t "$$(basename $$wav .wav)" -o "$${wav%.wav}.png"; \
+	done
+	@echo "The audit is in $(CURDIR)/$(BUILD)/audit/report.md"
 
 install: build
 	@mkdir -p $(HOME)/.vst

@@ -270,7 +270,21 @@ void ending(Writer& w, double start)
     w.controller(start + 7.5, 64, 0);
 }
 
+double beatSeconds(double beat)
+{
+    return beat * 60.0 / kBeatsPerMinute;
+}
+
 } // namespace
+
+std::vector<DemoSection> demoSections()
+{
+    const char* names[] = {"keys", "strings", "brass", "bass", "lead", "drums", "ending"};
+    std::vector<DemoSection> sections;
+    for (int i = 0; i < 7; ++i)
+        sections.push_back({names[i], beatSeconds(barStart(2 * i)), beatSeconds(barStart(2 * i + 2))});
+    return sections;
+}
 
 Timeline demoTimeline(double sampleRate)
 {

@@ -244,7 +244,9 @@ Variation octave(Patch p)
 Variation high(Patch p)
 {
     p = doubled(p);
-    p.src[3] = S(1).tr(p.src[1].semis + 24).lv(72).env(0, 40, 20, 24).vel(44, 2).ks(20);
+    // A sine two octaves over the key (not over a source already transposed up), fading towards
+    // the top of the keyboard where it would leave the range of hearing.
+    p.src[3] = S(1).tr(24).lv(72).env(0, 40, 20, 24).vel(44, 2).ks(-20);
     return {"Hi", p};
 }
 
@@ -269,16 +271,30 @@ Variation echo(Patch p)
     return {"Echo", p};
 }
 
+// Darker: the sources above the key come down an octave and give way to a sine layer on the
+// fundamental and an octave below it, and velocity no longer brightens; the level stays even
+// across the keyboard.
 Variation dark(Patch p)
 {
-    p.ksCurve = 0;
+    p = doubled(p);
     for (auto& s : p.src)
     {
-        s.ksLevel = -24; // the high keys lose level
         if (s.semis > 0 && !s.fixed)
             s.semis -= 12;
         s.velCurve = 2;
     }
+    const Src body = p.src[0];
+    for (size_t i : {2u, 3u})
+    {
+        p.src[i] = body;
+        p.src[i].wave = 1;
+        p.src[i].semis = body.semis - (i == 2 ? 12 : 0);
+        p.src[i].fine = body.fine + (i == 2 ? 3 : -3);
+        p.src[i].level = body.level - (i == 2 ? 0 : 4);
+        p.src[i].vibrato = false;
+    }
+    p.src[0].level -= 8;
+    p.src[1].level -= 10;
     return {"Dark", p};
 }
 
@@ -310,13 +326,26 @@ Variation plucked(Patch p)
     return {"Plk", p};
 }
 
-// Solo with a glide into each note; a patch that is already solo becomes a polyphonic section.
+// Solo with a glide into each note; a patch that is already solo becomes a polyphonic section:
+// every source doubled by a second player a little out of tune and a little late.
 Variation monoPoly(Patch p)
 {
     if (p.mode == 2)
     {
+        const bool wasFour = p.four;
+        p = doubled(p);
         p.mode = 0;
         p.vibDepth = p.vibDepth / 2;
+        const int spread[4] = {-8, 8, wasFour ? -14 : 14, wasFour ? 14 : -14};
+        for (size_t i = 0; i < 4; ++i)
+        {
+            p.src[i].fine = spread[i];
+            if (i >= 2)
+            {
+                p.src[i].delay += 2;
+                p.src[i].level -= 3;
+            }
+        }
         return {"Ens", p};
     }
     p.mode = 2;

@@ -1,0 +1,44 @@
+#pragma once
+// Measured level staging: every factory single is played through the engine (built from the
+// unlevelled bank images) and given the volume that brings a middle note to the target loudness,
+// unless its loudest hard-struck note would then pass the peak ceiling.
+
+#include "zulib/engine/Engine.h"
+
+#include <cstdint>
+
+namespace leveller
+{
+
+constexpr double kTargetLufs = -24.0; // note 60, velocity 100, first 2 s held, both channels
+constexpr double kPeakCeiling = 0.5;  // notes 36, 60 and 84 at velocity 127 stay under -6 dBFS
+
+struct Level
+{
+    int volume = 0;          // the staged volume, 0..99
+    double lufs = 0;         // note 60 at that volume
+    double peak = 0;         // the loudest of the hard-struck notes at that volume
+    double measuredLufs = 0; // as built, before staging
+};
+
+// Measures single `index` of the engine's factory content and stages its volume. The engine
+// plays at its own rate; whatever it played before is stopped first.
+Level levelSingle(zulib::Engine& engine, uint32_t index);
+
+// An engine that tells nobody what it does.
+class SilentListener : public zulib::IEngineListener
+{
+public:
+    void onCurrentSingleChanged(int) override {}
+    void onSingleModified(int) override {}
+    void onCurrentSingleParametersChanged(int) override {}
+    void sendSysex(const zulib::MidiEvent&) override {}
+    void onSinglesReplaced(int, int) override {}
+    void getAdditionalState(std::vector<uint8_t>&) override {}
+    void setAdditionalState(const std::vector<uint8_t>&) override {}
+};
+
+// The volume whose gain lies nearest (in dB) to `gain` without passing `ceilingGain`.
+int volumeForGain(double gain, double ceilingGain);
+
+} // namespace leveller
