@@ -154,7 +154,7 @@ void checkLevel(Failures& failures, int bank, int position, const Patch& p, cons
         failures.add(bank, position, p.name, "no measured level");
     else if (level->volume < 0 || level->volume > 99)
         failures.add(bank, position, p.name, "measured volume outside 0..99");
-    else if (level->peak > 0.71)
+    else if (level->peak > 0.75)
         failures.add(bank, position, p.name, "too loud when struck hard: " + std::to_string(level->peak));
 }
 

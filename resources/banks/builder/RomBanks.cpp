@@ -244,9 +244,9 @@ Variation octave(Patch p)
 Variation high(Patch p)
 {
     p = doubled(p);
-    // A sine two octaves over the key (not over a source already transposed up), fading towards
-    // the top of the keyboard where it would leave the range of hearing.
-    p.src[3] = S(1).tr(24).lv(72).env(0, 40, 20, 24).vel(44, 2).ks(-20);
+    // A sine two octaves over the key, not over a source already transposed up: at the top key
+    // it stays within hearing.
+    p.src[3] = S(1).tr(24).lv(72).env(0, 40, 20, 24).vel(44, 2);
     return {"Hi", p};
 }
 
@@ -290,11 +290,11 @@ Variation dark(Patch p)
         p.src[i].wave = 1;
         p.src[i].semis = body.semis - (i == 2 ? 12 : 0);
         p.src[i].fine = body.fine + (i == 2 ? 3 : -3);
-        p.src[i].level = body.level - (i == 2 ? 0 : 4);
+        p.src[i].level = body.level - (i == 2 ? 2 : 8);
         p.src[i].vibrato = false;
     }
-    p.src[0].level -= 8;
-    p.src[1].level -= 10;
+    p.src[0].level -= 4;
+    p.src[1].level -= 8;
     return {"Dark", p};
 }
 

@@ -9,10 +9,12 @@ Patch finish(Patch patch)
 {
     for (Src& s : patch.src)
     {
-        if (s.wave <= kLastCycleWave)
+        const bool cycle = s.wave <= kLastCycleWave;
+        const bool held = s.sustain >= kSustainedLevel;
+        // A sampled wave starts on its recording's own onset: only a held loop needs a swell.
+        if (cycle || held)
         {
-            const bool held = s.sustain >= kSustainedLevel || s.delay > 0;
-            const int shortest = held ? kSustainedAttack : kStrikeAttack;
+            const int shortest = held || s.delay > 0 ? kSustainedAttack : kStrikeAttack;
             s.attack = std::max(s.attack, shortest);
             // Velocity and key may still shorten the attack, but not below the shortest.
             int spare = s.attack - shortest;

@@ -21,8 +21,8 @@ constexpr int kSustainedLevel = 20;  // sustain at or above this counts as held
 // top key already plays near the limit of hearing.
 constexpr int kHighestTransposition = 24;
 
-// A single-cycle source never starts faster than the shortest attack of its kind, at any
-// velocity or key; sources pitched far above the key fold down.
+// A single-cycle source (and a held sampled loop) never starts faster than the shortest attack
+// of its kind, at any velocity or key; sources pitched far above the key fold down.
 Patch finish(Patch patch);
 
 } // namespace banks

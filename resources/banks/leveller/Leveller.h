@@ -11,7 +11,7 @@ namespace leveller
 {
 
 constexpr double kTargetLufs = -24.0; // note 60, velocity 100, first 2 s held, both channels
-constexpr double kPeakCeiling = 0.5;  // notes 36, 60 and 84 at velocity 127 stay under -6 dBFS
+constexpr double kPeakCeiling = 0.7;  // notes 36, 60 and 84 at velocity 127 stay under -3 dBFS
 
 struct Level
 {
