@@ -198,26 +198,36 @@ Variation plain(Patch p)
     return {"", p};
 }
 
+// Softer: a slower swell, a longer release and the brighter partner sources held back.
 Variation soft(Patch p)
 {
-    for (auto& s : p.src)
+    for (size_t i = 0; i < 4; ++i)
     {
-        s.attack = clampPercent(s.attack + 10);
+        Src& s = p.src[i];
+        s.attack = clampPercent(s.attack + 16);
         s.velLevel = 44;
         s.velCurve = 1;
         s.release = clampPercent(s.release + 6);
+        if (i % 2 == 1)
+            s.level -= 10;
     }
     return {"Soft", p};
 }
 
+// Harder: velocity drives level and speed, the partner sources come forward and the sound
+// falls from its accent to a lower sustain.
 Variation hard(Patch p)
 {
-    for (auto& s : p.src)
+    for (size_t i = 0; i < 4; ++i)
     {
+        Src& s = p.src[i];
         s.velLevel = 40;
         s.velCurve = 2;
         s.velTime = -20;
         s.decay = clampPercent(s.decay - 4);
+        s.sustain = s.sustain * 3 / 4;
+        if (i % 2 == 1)
+            s.level = clampPercent(s.level + 8);
     }
     return {"Hard", p};
 }
@@ -363,7 +373,7 @@ Variation vibrato(Patch p)
     p.lfoShape = 0;
     p.pressVib = 24;
     if (p.abDepth == 0)
-        p.abTime = 44;
+        p.abTime = 14; // the vibrato fades in within the first half second
     return {"Vib", p};
 }
 

@@ -3,6 +3,7 @@
 // unlevelled bank images) and given the volume that brings a middle note to the target loudness,
 // unless its loudest hard-struck note would then pass the peak ceiling.
 
+#include "SilentListener.h"
 #include "zulib/engine/Engine.h"
 
 #include <cstdint>
@@ -24,19 +25,6 @@ struct Level
 // Measures single `index` of the engine's factory content and stages its volume. The engine
 // plays at its own rate; whatever it played before is stopped first.
 Level levelSingle(zulib::Engine& engine, uint32_t index);
-
-// An engine that tells nobody what it does.
-class SilentListener : public zulib::IEngineListener
-{
-public:
-    void onCurrentSingleChanged(int) override {}
-    void onSingleModified(int) override {}
-    void onCurrentSingleParametersChanged(int) override {}
-    void sendSysex(const zulib::MidiEvent&) override {}
-    void onSinglesReplaced(int, int) override {}
-    void getAdditionalState(std::vector<uint8_t>&) override {}
-    void setAdditionalState(const std::vector<uint8_t>&) override {}
-};
 
 // The volume whose gain lies nearest (in dB) to `gain` without passing `ceilingGain`.
 int volumeForGain(double gain, double ceilingGain);
