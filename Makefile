@@ -46,7 +46,7 @@ audit: build
 	@mkdir -p $(BUILD)/audit
 	@nice $(BUILD)/orvo-audit $(BUILD)/Orvo.so $(BUILD)/audit > $(BUILD)/audit/module-log.txt
 	@for wav in $(BUILD)/audit/bank*.wav; do \
-		nice sox "$$wav" -n spectrogram -x 1600 -y 513 -z 100 -t "$$(basename $$wav .wav)" -o "$${wav%.wav}.png"; \
+		nice sox "$$wav" -n remix 1 spectrogram -x 1600 -y 400 -z 100 -t "$$(basename $$wav .wav)" -o "$${wav%.wav}.png"; \
 	done
 	@echo "The audit is in $(CURDIR)/$(BUILD)/audit/report.md"
 

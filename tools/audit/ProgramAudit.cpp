@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace audit
 {
@@ -35,16 +34,6 @@ HostMidiEvent midi(uint8_t status, uint8_t data1, uint8_t data2)
     return event;
 }
 
-std::unique_ptr<HostedPlugin> instance(const vst24::PluginModule& module, int program, std::string& error)
-{
-    std::unique_ptr<HostedPlugin> plugin = HostedPlugin::create(module, error);
-    if (!plugin)
-        return nullptr;
-    plugin->start(static_cast<float>(kRate), kBlock);
-    plugin->dispatch(PluginRequest::SetProgram, 0, program);
-    return plugin;
-}
-
 // Renders `frames` more frames into left and right, with `events` at the first frame.
 void render(HostedPlugin& plugin, size_t frames, const std::vector<HostMidiEvent>& events,
             std::vector<float>& left, std::vector<float>& right)
@@ -60,6 +49,16 @@ void render(HostedPlugin& plugin, size_t frames, const std::vector<HostMidiEvent
         left.insert(left.end(), l.begin(), l.begin() + n);
         right.insert(right.end(), r.begin(), r.begin() + n);
     }
+}
+
+// Chooses `program` afresh (a change of program stops every voice) and lets whatever the stop
+// leaves fade before the next note.
+void choose(HostedPlugin& plugin, int program)
+{
+    plugin.dispatch(PluginRequest::SetProgram, 0, (program + 1) % kFactoryPrograms);
+    plugin.dispatch(PluginRequest::SetProgram, 0, program);
+    std::vector<float> left, right;
+    render(plugin, seconds(0.02), {}, left, right);
 }
 
 double rmsDb(const std::vector<float>& x, size_t from, size_t to)
@@ -99,20 +98,18 @@ void measureNote(const std::vector<float>& left, const std::vector<float>& right
 
 } // namespace
 
-bool auditProgram(const vst24::PluginModule& module, int index, ProgramFigures& out, std::string& error)
+void auditProgram(HostedPlugin& plugin, int index, ProgramFigures& out)
 {
     out.index = index;
     for (size_t n = 0; n < kNotes.size(); ++n)
     {
-        std::unique_ptr<HostedPlugin> plugin = instance(module, index, error);
-        if (!plugin)
-            return false;
+        choose(plugin, index);
         if (n == 0)
-            out.name = plugin->programName();
+            out.name = plugin.programName();
         const auto note = static_cast<uint8_t>(kNotes[n]);
         const bool held = kNotes[n] == 60;
         std::vector<float> left, right;
-        render(*plugin, seconds(held ? 4.0 : 2.0), {midi(0x90, note, 100)}, left, right);
+        render(plugin, seconds(held ? 4.0 : 2.0), {midi(0x90, note, 100)}, left, right);
         out.notes[n].note = kNotes[n];
         measureNote(left, right, out.notes[n]);
         if (held)
@@ -127,16 +124,13 @@ bool auditProgram(const vst24::PluginModule& module, int index, ProgramFigures& 
         }
     }
     // A note sounds for half a second, then the next program is chosen.
-    std::unique_ptr<HostedPlugin> plugin = instance(module, index, error);
-    if (!plugin)
-        return false;
+    choose(plugin, index);
     std::vector<float> left, right;
-    render(*plugin, seconds(0.5), {midi(0x90, 60, 100)}, left, right);
-    plugin->dispatch(PluginRequest::SetProgram, 0, (index + 1) % kFactoryPrograms);
+    render(plugin, seconds(0.5), {midi(0x90, 60, 100)}, left, right);
+    plugin.dispatch(PluginRequest::SetProgram, 0, (index + 1) % kFactoryPrograms);
     const size_t cut = left.size();
-    render(*plugin, seconds(0.05), {}, left, right);
+    render(plugin, seconds(0.05), {}, left, right);
     out.cutStepDb = measure::clickAgainstDb(left, cut, cut + seconds(0.003), cut - seconds(0.02), cut, kRate);
-    return true;
 }
 
 } // namespace audit

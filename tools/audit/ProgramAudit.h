@@ -39,8 +39,8 @@ struct ProgramFigures
     std::vector<float> listen; // note 60 for one second, for the bank's listening file
 };
 
-// Plays program `index` on fresh instances of the module. False with a message when the module
-// refuses an instance.
-bool auditProgram(const vst24::PluginModule& module, int index, ProgramFigures& out, std::string& error);
+// Plays program `index` on a started instance of the module (at kRate), choosing the program
+// afresh before every note so that each starts alone.
+void auditProgram(vst24::HostedPlugin& plugin, int index, ProgramFigures& out);
 
 } // namespace audit

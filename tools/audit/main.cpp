@@ -74,15 +74,19 @@ int main(int argc, char** argv)
     auto work = [&]
     {
         std::string why;
+        std::unique_ptr<vst24::HostedPlugin> plugin = vst24::HostedPlugin::create(*module, why);
+        if (!plugin)
+        {
+            const std::lock_guard<std::mutex> lock(printing);
+            std::fprintf(stderr, "orvo-audit: %s\n", why.c_str());
+            failed = true;
+            return;
+        }
+        plugin->start(static_cast<float>(audit::kRate), 256);
         for (int p = next++; p <= last && !failed; p = next++)
         {
-            if (!audit::auditProgram(*module, p, programs[static_cast<size_t>(p - first)], why))
-            {
-                const std::lock_guard<std::mutex> lock(printing);
-                std::fprintf(stderr, "orvo-audit: program %d: %s\n", p, why.c_str());
-                failed = true;
-            }
-            else if (p % 64 == 63)
+            audit::auditProgram(*plugin, p, programs[static_cast<size_t>(p - first)]);
+            if (p % 64 == 63)
             {
                 const std::lock_guard<std::mutex> lock(printing);
                 std::fprintf(stderr, "orvo-audit: bank %d played\n", p / 64);
