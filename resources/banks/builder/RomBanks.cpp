@@ -64,8 +64,9 @@ Patch brass(const std::string& n, int w1, int w2, int w2semis = 0)
 
 Patch wind(const std::string& n, int w1, int w2, int w2semis = 0)
 {
+    // S2 a little sharp: at one pitch the two would add or cancel by their random start phases.
     return P(n, 64, S(w1).lv(90).env(16, 50, 96, 24).vel(26, 1),
-             S(w2).tr(w2semis).lv(78).env(18, 50, 90, 24).vel(30, 1))
+             S(w2).tr(w2semis).fn(4).lv(78).env(18, 50, 90, 24).vel(30, 1))
         .solo()
         .vib(8, 24)
         .vibDelay(42)

@@ -15,6 +15,7 @@ namespace
 
 constexpr int kBlock = 256;
 constexpr uint32_t kSeed = 0x5eed;
+constexpr int kTakes = 4;
 
 struct Take
 {
@@ -22,11 +23,10 @@ struct Take
 };
 
 // Note `key` struck with `velocity` and held for `seconds` after every voice of the previous
-// take has stopped, from the same random seed: the same every run.
+// take has stopped; the caller seeds the random source. The key is let go at the end.
 Take play(zulib::Engine& engine, uint32_t index, uint8_t key, uint8_t velocity, double seconds)
 {
     engine.stopAllVoices();
-    engine.seedRandom(kSeed);
     engine.setSingle(index);
     zulib::MidiEvent on;
     on.status = 0x90;
@@ -43,6 +43,8 @@ Take play(zulib::Engine& engine, uint32_t index, uint8_t key, uint8_t velocity, 
         take.left.insert(take.left.end(), l.begin(), l.end());
         take.right.insert(take.right.end(), r.begin(), r.end());
     }
+    // Released, so that a solo single's next take starts a new phrase instead of tying to it.
+    engine.noteOff(key);
     return take;
 }
 
@@ -77,11 +79,21 @@ Level levelSingle(zulib::Engine& engine, uint32_t index)
     const int built = engine.single(index).volume;
     const double builtGain = gainOf(built);
 
-    const Take middle = play(engine, index, 60, 100, 2.0);
+    // Sources start at random phases, so two at one pitch may add or cancel: the loudness a
+    // player meets is the mean power of several strikes.
     Level level;
-    level.measuredLufs =
-        measure::integratedLoudness({&middle.left, &middle.right}, zulib::Engine::kInternalRate);
+    double power = 0;
+    for (int take = 0; take < kTakes; ++take)
+    {
+        engine.seedRandom(kSeed + static_cast<uint32_t>(take));
+        const Take middle = play(engine, index, 60, 100, 2.0);
+        power += std::pow(
+            10.0,
+            measure::integratedLoudness({&middle.left, &middle.right}, zulib::Engine::kInternalRate) / 10.0);
+    }
+    level.measuredLufs = 10.0 * std::log10(power / kTakes);
     double peak = 0;
+    engine.seedRandom(kSeed);
     for (int key : {36, 60, 84})
     {
         const Take hard = play(engine, index, static_cast<uint8_t>(key), 127, 0.6);
