@@ -3,7 +3,7 @@
 // unlevelled bank images) and given the volume that brings a middle note to the target loudness,
 // unless its loudest hard-struck note would then pass the peak ceiling.
 
-#include "SilentListener.h"
+#include "zulib/engine/IEngineListener.h"
 #include "zulib/engine/Engine.h"
 
 #include <cstdint>

@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     std::vector<leveller::Level> levels(kSingles);
     auto work = [&](int first)
     {
-        leveller::SilentListener listener;
+        zulib::SilentEngineListener listener;
         zulib::Engine engine(listener);
         engine.setHostSampleRate(zulib::Engine::kInternalRate);
         for (int i = first; i < kSingles; i += 2)

@@ -2,7 +2,7 @@
 // playing a middle C, then a C major chord, each followed by its release. Run by
 // `orvo-banks-listen <directory> [bank]`; the files are written as bank00.wav ... bank11.wav.
 
-#include "SilentListener.h"
+#include "zulib/engine/IEngineListener.h"
 #include "base/log.h"
 #include "zulib/engine/Engine.h"
 
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
         return 2;
     }
     base::setLogSink([](void*, const std::string&) {}, nullptr); // quiet the program switches
-    leveller::SilentListener listener;
+    zulib::SilentEngineListener listener;
     zulib::Engine engine(listener);
     engine.setHostSampleRate(static_cast<float>(kRate));
     const int firstBank = argc > 2 ? std::atoi(argv[2]) : 0;
