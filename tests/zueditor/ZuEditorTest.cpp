@@ -416,7 +416,8 @@ TEST_F(EditorTest, EveryModeAndPageDrawsItsOwnPicture)
     open({0, 0, 1280, 720});
     plugin.setParameter(kEnvAttackS1, 0.1f);
     plugin.setParameter(kEnvAttackS1 + 2, 0.9f);
-    advance(3000); // the LCD shows the current single
+    advance(1000);
+    advance(2000); // the LCD shows the current single
     const auto play = pictureOf(frame(), "play");
     click(view<CKickButton>("btModeEdit"));
     const auto sourceS1 = pictureOf(frame(), "source-s1");
