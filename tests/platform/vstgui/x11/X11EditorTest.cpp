@@ -4,6 +4,7 @@
 // drags, typing, a menu pick, a resize through the host's size request, close and reopen. What
 // the screen shows is compared with the frame's back buffer and with an offscreen rendering.
 
+#include "../BuildingEditor.h"
 #include "../ToolkitFixture.h"
 #include "X11HostWindow.h"
 #include "platform/vst24/AudioEffectX.h"
@@ -104,41 +105,23 @@ struct Recorder : IControlListener
     }
 };
 
-class TestEditor : public AEffGUIEditor
+struct TestEditor : BuildingEditor
 {
-public:
-    using AEffGUIEditor::AEffGUIEditor;
     Recorder recorder;
     TestViews views;
-    double zoom = 0.5;
 
-    bool open(void* parent) override
+    explicit TestEditor(AudioEffect* effect)
+        : BuildingEditor(effect, PlatformType::kX11EmbedWindowID, {0, 0, 1200, 800})
     {
-        if (m_frame != nullptr)
-            close(); // a second open without close replaces the frame
-        AEffGUIEditor::open(parent);
-        setKnobMode(kLinearMode); // as the plug-in's editor does
-        auto* frame = new CFrame({0, 0, 1200, 800}, this);
-        buildTree(frame, &recorder, views);
-        CGraphicsTransform scale;
-        scale.scale(zoom, zoom);
-        frame->setTransform(scale);
-        frame->setSize(1200 * zoom, 800 * zoom);
-        if (!frame->open(parent))
+        build = [this](CFrame* frame)
         {
-            frame->forget();
-            AEffGUIEditor::close();
-            return false;
-        }
-        setFrame(frame);
-        return true;
-    }
-    void close() override
-    {
-        if (m_frame != nullptr)
-            m_frame->forget();
-        setFrame(nullptr);
-        AEffGUIEditor::close();
+            setKnobMode(kLinearMode); // as the plug-in's editor does
+            buildTree(frame, &recorder, views);
+            CGraphicsTransform scale;
+            scale.scale(0.5, 0.5);
+            frame->setTransform(scale);
+            frame->setSize(600, 400);
+        };
     }
 };
 
