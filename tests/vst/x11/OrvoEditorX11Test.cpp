@@ -57,19 +57,6 @@ std::string num(double value)
 class OrvoEditorX11 : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (std::getenv("DISPLAY") != nullptr)
-            s_keepAlive = xcb_connect(nullptr, nullptr);
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_keepAlive != nullptr)
-            xcb_disconnect(s_keepAlive);
-        s_keepAlive = nullptr;
-    }
-    static inline xcb_connection_t* s_keepAlive = nullptr;
-
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr)
