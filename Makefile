@@ -9,7 +9,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 DEBIAN_SOURCES ?= $(HOME)/.cache/orvo/debian-sources
 
-.PHONY: all deps configure build test win32 win32-test fuzz bench waves screenshots demo install clean
+.PHONY: all deps configure build test win32 win32-test fuzz bench waves screenshots demo audit install clean
 
 all: build
 
@@ -55,6 +55,16 @@ screenshots: build
 demo: build
 	@$(BUILD)/orvo-render --demo -o demo.wav
 	@echo "The demo is in $(CURDIR)/demo.wav"
+
+# The listening audit: every factory program through the module; minutes, both cores, niced.
+audit: build
+	@cmake --build $(BUILD) --target orvo-audit -j $(JOBS)
+	@mkdir -p $(BUILD)/audit
+	@nice $(BUILD)/orvo-audit $(BUILD)/Orvo.so $(BUILD)/audit > $(BUILD)/audit/module-log.txt
+	@for wav in $(BUILD)/audit/bank*.wav; do \
+		nice sox "$$wav" -n remix 1 spectrogram -x 1600 -y 400 -z 100 -t "$$(basename $$wav .wav)" -o "$${wav%.wav}.png"; \
+	done
+	@echo "The audit is in $(CURDIR)/$(BUILD)/audit/report.md"
 
 install: build
 	@mkdir -p $(HOME)/.vst

@@ -1,5 +1,9 @@
 #include "vst/MyVSTAudioEffect.h"
 
+#if ORVO_WITH_EDITOR
+#include "vst/zuui.h"
+#endif
+
 #include "base/log.h"
 #include "zulib/engine/Engine.h"
 #include "zulib/patch/Parameters.h"
@@ -73,16 +77,22 @@ MyVSTAudioEffect::MyVSTAudioEffect(VstHostCallback host)
     setNumInputs(0);
     setNumOutputs(2);
     setUniqueID(kUniqueId);
-    // The editor glue registers itself here once the editor exists; until then the effect
-    // has no editor and the has-editor flag stays clear.
+#if ORVO_WITH_EDITOR
+    m_gui = new zuui(this, &m_core); // registers itself: the has-editor flag
+#endif
     m_core.setSampleRate(getSampleRate());
     LOG_LINE("Initialization completed");
 }
 
 MyVSTAudioEffect::~MyVSTAudioEffect()
 {
-    // The core goes before the base; the base must find no editor to delete.
+    // The glue (and an open editor) goes before the core, and the base must find no editor to
+    // delete: no notification reaches a destroyed editor.
+#if ORVO_WITH_EDITOR
     setEditor(nullptr);
+    delete m_gui;
+    m_gui = nullptr;
+#endif
 }
 
 void MyVSTAudioEffect::processReplacing(float**, float** outputs, int32_t frames)
@@ -365,18 +375,31 @@ void MyVSTAudioEffect::getAdditionalState(std::vector<uint8_t>& out)
 {
     out.clear();
     appendInt32(out, kGeometryRecordVersion);
-    appendInt32(out, truncateToInt32(m_editorRectangle.left));
-    appendInt32(out, truncateToInt32(m_editorRectangle.top));
-    appendInt32(out, truncateToInt32(m_editorRectangle.right));
-    appendInt32(out, truncateToInt32(m_editorRectangle.bottom));
+#if ORVO_WITH_EDITOR
+    const EditorRect rect = m_gui->getRememberedRect();
+#else
+    const WindowRect rect = m_windowRect;
+#endif
+    appendInt32(out, truncateToInt32(rect.left));
+    appendInt32(out, truncateToInt32(rect.top));
+    appendInt32(out, truncateToInt32(rect.right));
+    appendInt32(out, truncateToInt32(rect.bottom));
 }
 
 void MyVSTAudioEffect::setAdditionalState(const std::vector<uint8_t>& record)
 {
     if (record.size() != kGeometryRecordSize || readInt32(record.data()) != kGeometryRecordVersion)
         return;
-    m_editorRectangle.left = readInt32(record.data() + 4);
-    m_editorRectangle.top = readInt32(record.data() + 8);
-    m_editorRectangle.right = readInt32(record.data() + 12);
-    m_editorRectangle.bottom = readInt32(record.data() + 16);
+#if ORVO_WITH_EDITOR
+    EditorRect rect;
+#else
+    WindowRect& rect = m_windowRect;
+#endif
+    rect.left = readInt32(record.data() + 4);
+    rect.top = readInt32(record.data() + 8);
+    rect.right = readInt32(record.data() + 12);
+    rect.bottom = readInt32(record.data() + 16);
+#if ORVO_WITH_EDITOR
+    m_gui->setRememberedRect(rect);
+#endif
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Power spectrum of a Hann-windowed stretch of signal, for measurements of rendered notes.
+// Spectra of rendered notes: where the energy lies, and how much of it belongs to the note.
 
 #include <cstddef>
 #include <vector>
@@ -7,7 +7,24 @@
 namespace measure
 {
 
-// Power per bin 0..n/2 of the first n samples (n a power of two) of `signal` from `from`.
-std::vector<double> powerSpectrum(const std::vector<float>& signal, std::size_t from, std::size_t n);
+struct Spectrum
+{
+    double binHz = 0;
+    std::vector<double> power; // bins 0 .. size/2, Hann-windowed
+};
+
+// The power spectrum of `size` samples (a power of two) from `start`; missing samples read as 0.
+Spectrum powerSpectrum(const std::vector<float>& samples, std::size_t start, std::size_t size,
+                       double sampleRate);
+
+// The power-weighted mean frequency in Hz, 0 for silence.
+double centroid(const Spectrum& spectrum);
+
+// Energy away from the harmonics of `fundamentalHz` (further than 3% of the harmonic's frequency
+// plus two bins) against the energy on them, in dB; -120 when nothing is off.
+double offHarmonicDb(const Spectrum& spectrum, double fundamentalHz);
+
+// Levels in dB of the third-octave bands from 25 Hz to 20 kHz (30 bands).
+std::vector<double> thirdOctaveLevels(const Spectrum& spectrum);
 
 } // namespace measure

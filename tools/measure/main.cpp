@@ -136,7 +136,7 @@ AliasFigure aliasAt(Bench& bench, const zulib::Single& single, int note)
     bench.engine.stopAllVoices();
     render(bench.engine, 512, {});
 
-    const std::vector<double> power = measure::powerSpectrum(out, kSkip, kWindow);
+    const std::vector<double> power = measure::powerSpectrum(out, kSkip, kWindow, kRate).power;
     const double binHz = kRate / kWindow;
     std::vector<bool> partial(power.size(), false);
     auto mark = [&](double f)
@@ -236,7 +236,7 @@ double bandEdge(Bench& bench, const zulib::Single& single, int note)
     const std::vector<float> out = render(bench.engine, 2496 + static_cast<int>(kWindow), {});
     bench.engine.stopAllVoices();
     render(bench.engine, 512, {});
-    const std::vector<double> power = measure::powerSpectrum(out, 2496, kWindow);
+    const std::vector<double> power = measure::powerSpectrum(out, 2496, kWindow, kRate).power;
     const double binHz = kRate / kWindow;
     std::vector<double> levels;
     for (int k = 1; k * f0 <= 20000.0; ++k)

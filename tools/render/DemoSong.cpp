@@ -18,6 +18,7 @@ namespace
 
 constexpr double kBeatsPerMinute = 108;
 constexpr double kBeatsPerBar = 4;
+constexpr int kChannelVolume = 100;
 
 // Factory programs (working-bank index) of each section, from seven of the twelve banks.
 constexpr int kTines = 68;         // EA-5 "Tines", ROM A1-01
@@ -29,9 +30,11 @@ constexpr int kDrumKit = 57;       // iD-2 "Drum Kit", Zu Int
 constexpr int kPianoStrings = 384; // EA-1 "Pn+Str", ROM A2-00
 
 // Drum Kit: notes below F#3 play the bass drum with a closed hat over it, from F#3 up the
-// snare with a crash over it.
-constexpr int kKick = 36;
+// snare with a crash over it. Each hit is played on two keys an octave apart, a deep and a bright
+// drum layered as a producer layers kicks and snares, so the groove stands as firm as the chords.
+constexpr int kKick = 43;
 constexpr int kSnare = 74;
+constexpr int kLayer = 12;
 
 struct Chord
 {
@@ -61,12 +64,13 @@ public:
         add(beat + length, 0x80, key, 64);
     }
     void controller(double beat, int number, int value) { add(beat, 0xB0, number, value); }
-    // Selects a factory program and sets the channel volume that balances it with the others.
-    void program(double beat, int index, int volume)
+    // Selects a factory program. The factory programs are staged to one loudness, so every
+    // section plays at the same channel volume; the playing (voicing, velocity) balances them.
+    void program(double beat, int index)
     {
         controller(beat, 32, index / 64);
         add(beat, 0xC0, index % 64, 0);
-        controller(beat, 7, volume);
+        controller(beat, 7, kChannelVolume);
     }
     // value -1..+1 of the bend range
     void bend(double beat, double value)
@@ -111,7 +115,7 @@ double barStart(int bar)
 // Bars 0-1: electric piano, bass note and an eighth-note arpeggio held by the sustain pedal.
 void keys(Writer& w, double start)
 {
-    w.program(start, kTines, 127);
+    w.program(start, kTines);
     for (int c = 0; c < 4; ++c)
     {
         const double at = start + c * 2;
@@ -128,16 +132,30 @@ void keys(Writer& w, double start)
 }
 
 // Bars 2-3: strings, held chords with a melody on top, the mod wheel swelling the vibrato.
+// The bass register is left to the section that follows.
 void strings(Writer& w, double start)
 {
-    w.program(start, kTuttiWide, 76);
+    w.program(start, kTuttiWide);
     w.controllerRamp(start, 8, 1, 0, 96);
+    // A tone the next chord keeps is held over, not bowed again.
+    const auto holds = [](int c, int tone)
+    {
+        const auto& tones = kProgression[static_cast<size_t>(c)].tones;
+        return c < 4 && std::find(tones.begin(), tones.end(), tone) != tones.end();
+    };
     for (int c = 0; c < 4; ++c)
     {
         const Chord& chord = kProgression[static_cast<size_t>(c)];
-        for (int tone : chord.tones)
-            w.note(start + c * 2, 2.05, tone + 12, 76);
-        w.note(start + c * 2, 2.05, chord.root + 12, 72);
+        for (size_t t = 1; t < chord.tones.size(); ++t) // the three upper tones
+        {
+            const int tone = chord.tones[t];
+            if (c > 0 && holds(c - 1, tone))
+                continue;
+            int last = c;
+            while (last + 1 < 4 && holds(last + 1, tone))
+                ++last;
+            w.note(start + c * 2, 2.0 * (last - c + 1) + 0.05, tone + 12, 64);
+        }
     }
     const std::array<std::array<double, 3>, 6> melody = {{
         {0, 2, 81},
@@ -148,16 +166,17 @@ void strings(Writer& w, double start)
         {7, 1, 73},
     }};
     for (const auto& [beat, length, key] : melody)
-        w.note(start + beat, length, static_cast<int>(key), 90);
+        w.note(start + beat, length, static_cast<int>(key), 80);
     w.controller(start + 8, 1, 0);
 }
 
-// Bars 4-5: brass stabs on a syncopated rhythm, accented on the off-beats.
+// Bars 4-5: brass stabs on a syncopated rhythm, accented on the off-beats, in three voices (the
+// chord's upper tones).
 void brass(Writer& w, double start)
 {
-    w.program(start, kBrassHard, 100);
+    w.program(start, kBrassHard);
     const std::array<std::array<double, 3>, 4> rhythm = {
-        {{0, 0.4, 100}, {0.75, 0.25, 84}, {1.5, 0.45, 112}, {3.5, 0.4, 104}}};
+        {{0, 0.4, 88}, {0.75, 0.25, 72}, {1.5, 0.45, 100}, {3.5, 0.4, 92}}};
     for (int bar = 0; bar < 2; ++bar)
         for (int half = 0; half < 2; ++half)
         {
@@ -165,8 +184,8 @@ void brass(Writer& w, double start)
             for (int hit = half * 2; hit < half * 2 + 2; ++hit)
             {
                 const auto& [beat, length, velocity] = rhythm[static_cast<size_t>(hit)];
-                for (int tone : chord.tones)
-                    w.note(start + bar * 4 + beat, length, tone + 12, static_cast<int>(velocity));
+                for (size_t t = 1; t < chord.tones.size(); ++t)
+                    w.note(start + bar * 4 + beat, length, chord.tones[t] + 12, static_cast<int>(velocity));
             }
         }
 }
@@ -174,7 +193,7 @@ void brass(Writer& w, double start)
 // Bars 6-7: slap bass, root-octave-fifth figures in sixteenths.
 void bass(Writer& w, double start)
 {
-    w.program(start, kSlap, 127);
+    w.program(start, kSlap);
     // offsets in sixteenths within two beats, interval above the root, length in sixteenths
     const std::array<std::array<int, 4>, 6> figure = {{
         {0, 0, 2, 112},
@@ -197,7 +216,7 @@ void bass(Writer& w, double start)
 // vibrato with the mod wheel while they sound.
 void lead(Writer& w, double start)
 {
-    w.program(start, kSawWide, 124);
+    w.program(start, kSawWide);
     w.controller(start, 1, 0);
     w.bend(start, 0);
     struct Note
@@ -225,7 +244,7 @@ void lead(Writer& w, double start)
             w.bend(at - 0.02, -0.17); // about two semitones below on the default range
             w.bendRamp(at, 0.3, -0.17, 0);
         }
-        w.note(at, note.length - 0.03, note.key, 100);
+        w.note(at, note.length - 0.03, note.key, 118);
     }
     w.controllerRamp(start + 0.5, 1.0, 1, 0, 100);
     w.controller(start + 1.5, 1, 0);
@@ -238,39 +257,59 @@ void lead(Writer& w, double start)
     w.controller(start + 8, 1, 0);
 }
 
-// Bars 10-11: a drum groove, kick and hat in eighths, snare on two and four, and a fill.
+// Bars 10-11: a drum groove, kick and hat on the eighths with the off-beats lighter, snare on two
+// and four with a pickup before four, and a fill.
 void drums(Writer& w, double start)
 {
-    w.program(start, kDrumKit, 127);
+    w.program(start, kDrumKit);
+    const auto hit = [&](double beat, double length, int key, int velocity)
+    {
+        w.note(beat, length, key, velocity);
+        w.note(beat, length, key - kLayer, velocity);
+    };
     for (int bar = 0; bar < 2; ++bar)
     {
         const double at = start + bar * 4;
-        const std::array<int, 8> kick = {118, 52, 60, 96, 112, 58, 100, 64};
+        const std::array<int, 8> kick = {124, 104, 0, 116, 124, 108, 0, 116};
         for (int i = 0; i < 8; ++i)
-            if (!(i == 2 || i == 6))
-                w.note(at + 0.5 * i, 0.25, kKick, kick[static_cast<size_t>(i)]);
-        w.note(at + 1, 0.25, kSnare, 110);
-        w.note(at + 3, 0.25, kSnare, 114);
+            if (kick[static_cast<size_t>(i)] > 0)
+                hit(at + 0.5 * i, 0.25, kKick, kick[static_cast<size_t>(i)]);
+        hit(at + 1, 0.25, kSnare + kLayer, 118);
+        hit(at + 2.75, 0.2, kSnare + kLayer, 108);
+        hit(at + 3, 0.25, kSnare + kLayer, 122);
     }
     for (int i = 0; i < 4; ++i) // fill on the last beat
-        w.note(start + 7 + 0.25 * i, 0.2, kSnare + 2 * i, 80 + 10 * i);
+        hit(start + 7 + 0.25 * i, 0.2, kSnare + kLayer + 2 * i, 96 + 8 * i);
 }
 
 // Bars 12-13: piano and strings close on D minor with the pedal down.
 void ending(Writer& w, double start)
 {
-    w.program(start, kPianoStrings, 96);
+    w.program(start, kPianoStrings);
     w.controller(start, 64, 127);
-    w.note(start, 6, 26, 96);
     w.note(start, 6, 38, 92);
-    const std::array<int, 6> chord = {57, 60, 62, 65, 69, 76};
+    const std::array<int, 4> chord = {57, 62, 65, 69};
     for (size_t i = 0; i < chord.size(); ++i)
-        w.note(start + 0.08 * static_cast<double>(i), 6, chord[i], 78 + static_cast<int>(i) * 3);
+        w.note(start + 0.08 * static_cast<double>(i), 6, chord[i], 64 + static_cast<int>(i) * 3);
     w.note(start + 2, 4, 74, 70);
     w.controller(start + 7.5, 64, 0);
 }
 
+double beatSeconds(double beat)
+{
+    return beat * 60.0 / kBeatsPerMinute;
+}
+
 } // namespace
+
+std::vector<DemoSection> demoSections()
+{
+    const char* names[] = {"keys", "strings", "brass", "bass", "lead", "drums", "ending"};
+    std::vector<DemoSection> sections;
+    for (int i = 0; i < 7; ++i)
+        sections.push_back({names[i], beatSeconds(barStart(2 * i)), beatSeconds(barStart(2 * i + 2))});
+    return sections;
+}
 
 Timeline demoTimeline(double sampleRate)
 {

@@ -1,10 +1,12 @@
 // Builds the twelve factory bank images: for each bank two dumps of 32 singles (locations I and
 // i) and one dump of 32 multis, 8,091 bytes, written as bank00.syx ... bank11.syx into the
 // directory given on the command line. Before writing, every patch is volume-staged and checked;
-// a patch that breaks a rule stops the build with a message naming it.
+// a patch that breaks a rule stops the build with a message naming it. With `--levels <file>` the
+// volumes come from the leveller's measurements instead of the design estimate.
 
 #include "Banks.h"
 #include "Loudness.h"
+#include "Voicing.h"
 
 #include "zulib/patch/Single.h"
 #include "zulib/patch/Sysex.h"
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -117,6 +120,44 @@ bool buildImage(std::vector<uint8_t>& image, const std::vector<zulib::Single>& s
     return image.size() == kImageSize;
 }
 
+// The leveller's measured volume of one single, and what it measured there.
+struct MeasuredLevel
+{
+    int volume = 0;
+    double lufs = 0;
+    double peak = 0;
+};
+
+using Levels = std::map<std::pair<int, int>, MeasuredLevel>;
+
+// Reads "<bank> <position> <volume> <lufs> <peak> ..." lines; false when a line is unreadable.
+bool readLevels(const std::string& path, Levels& levels)
+{
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        int bank = 0, position = 0;
+        MeasuredLevel level;
+        if (std::sscanf(line.c_str(), "%d %d %d %lf %lf", &bank, &position, &level.volume, &level.lufs,
+                        &level.peak) != 5)
+            return false;
+        levels[{bank, position}] = level;
+    }
+    return in.eof() && !levels.empty();
+}
+
+// A measured level must lie on the volume scale and keep a hard-struck note clear of full scale.
+void checkLevel(Failures& failures, int bank, int position, const Patch& p, const MeasuredLevel* level)
+{
+    if (!level)
+        failures.add(bank, position, p.name, "no measured level");
+    else if (level->volume < 0 || level->volume > 99)
+        failures.add(bank, position, p.name, "measured volume outside 0..99");
+    else if (level->peak > 0.75)
+        failures.add(bank, position, p.name, "too loud when struck hard: " + std::to_string(level->peak));
+}
+
 // The sound of a single without its name, to find two singles that would play the same.
 std::vector<uint8_t> soundKey(zulib::Single single)
 {
@@ -131,13 +172,20 @@ std::vector<uint8_t> soundKey(zulib::Single single)
 int main(int argc, char** argv)
 {
     const bool list = argc == 3 && std::string(argv[2]) == "--list";
-    if (argc != 2 && !list)
+    const bool levelled = argc == 4 && std::string(argv[2]) == "--levels";
+    if (argc != 2 && !list && !levelled)
     {
-        std::cerr << "usage: orvo_bank_builder <output directory> [--list]\n";
+        std::cerr << "usage: orvo_bank_builder <output directory> [--list | --levels <file>]\n";
         return 2;
     }
     const std::string directory = argv[1];
     Failures failures;
+    Levels levels;
+    if (levelled && !readLevels(argv[3], levels))
+    {
+        std::cerr << "cannot read the measured levels in " << argv[3] << "\n";
+        return 1;
+    }
     std::set<std::vector<uint8_t>> sounds;
 
     for (int bank = 0; bank < banks::kBankCount; ++bank)
@@ -152,8 +200,16 @@ int main(int argc, char** argv)
         std::vector<zulib::Single> singles;
         for (int position = 0; position < banks::kSinglesPerBank; ++position)
         {
-            const Patch p = banks::stageVolume(patches[static_cast<size_t>(position)]);
+            Patch p = banks::stageVolume(banks::finish(patches[static_cast<size_t>(position)]));
             checkPatch(failures, bank, position, p);
+            if (levelled)
+            {
+                const auto found = levels.find({bank, position});
+                const MeasuredLevel* level = found == levels.end() ? nullptr : &found->second;
+                checkLevel(failures, bank, position, p, level);
+                if (level)
+                    p.volume = level->volume;
+            }
             if (list)
                 std::printf("%2d %2d %-10s vol %2d peak %.3f\n", bank, position, p.name.c_str(), p.volume,
                             banks::estimatedPeak(p, 60, 100));

@@ -64,8 +64,9 @@ Patch brass(const std::string& n, int w1, int w2, int w2semis = 0)
 
 Patch wind(const std::string& n, int w1, int w2, int w2semis = 0)
 {
+    // S2 a little sharp: at one pitch the two would add or cancel by their random start phases.
     return P(n, 64, S(w1).lv(90).env(16, 50, 96, 24).vel(26, 1),
-             S(w2).tr(w2semis).lv(78).env(18, 50, 90, 24).vel(30, 1))
+             S(w2).tr(w2semis).fn(4).lv(78).env(18, 50, 90, 24).vel(30, 1))
         .solo()
         .vib(8, 24)
         .vibDelay(42)
@@ -198,26 +199,36 @@ Variation plain(Patch p)
     return {"", p};
 }
 
+// Softer: a slower swell, a longer release and the brighter partner sources held back.
 Variation soft(Patch p)
 {
-    for (auto& s : p.src)
+    for (size_t i = 0; i < 4; ++i)
     {
-        s.attack = clampPercent(s.attack + 10);
+        Src& s = p.src[i];
+        s.attack = clampPercent(s.attack + 16);
         s.velLevel = 44;
         s.velCurve = 1;
         s.release = clampPercent(s.release + 6);
+        if (i % 2 == 1)
+            s.level -= 10;
     }
     return {"Soft", p};
 }
 
+// Harder: velocity drives level and speed, the partner sources come forward and the sound
+// falls from its accent to a lower sustain.
 Variation hard(Patch p)
 {
-    for (auto& s : p.src)
+    for (size_t i = 0; i < 4; ++i)
     {
+        Src& s = p.src[i];
         s.velLevel = 40;
         s.velCurve = 2;
         s.velTime = -20;
         s.decay = clampPercent(s.decay - 4);
+        s.sustain = s.sustain * 3 / 4;
+        if (i % 2 == 1)
+            s.level = clampPercent(s.level + 8);
     }
     return {"Hard", p};
 }
@@ -244,7 +255,9 @@ Variation octave(Patch p)
 Variation high(Patch p)
 {
     p = doubled(p);
-    p.src[3] = S(1).tr(p.src[1].semis + 24).lv(72).env(0, 40, 20, 24).vel(44, 2).ks(20);
+    // A sine two octaves over the key, not over a source already transposed up: at the top key
+    // it stays within hearing.
+    p.src[3] = S(1).tr(24).lv(72).env(0, 40, 20, 24).vel(44, 2);
     return {"Hi", p};
 }
 
@@ -269,16 +282,30 @@ Variation echo(Patch p)
     return {"Echo", p};
 }
 
+// Darker: the sources above the key come down an octave and give way to a sine layer on the
+// fundamental and an octave below it, and velocity no longer brightens; the level stays even
+// across the keyboard.
 Variation dark(Patch p)
 {
-    p.ksCurve = 0;
+    p = doubled(p);
     for (auto& s : p.src)
     {
-        s.ksLevel = -24; // the high keys lose level
         if (s.semis > 0 && !s.fixed)
             s.semis -= 12;
         s.velCurve = 2;
     }
+    const Src body = p.src[0];
+    for (size_t i : {2u, 3u})
+    {
+        p.src[i] = body;
+        p.src[i].wave = 1;
+        p.src[i].semis = body.semis - (i == 2 ? 12 : 0);
+        p.src[i].fine = body.fine + (i == 2 ? 3 : -3);
+        p.src[i].level = body.level - (i == 2 ? 2 : 8);
+        p.src[i].vibrato = false;
+    }
+    p.src[0].level -= 4;
+    p.src[1].level -= 8;
     return {"Dark", p};
 }
 
@@ -310,13 +337,26 @@ Variation plucked(Patch p)
     return {"Plk", p};
 }
 
-// Solo with a glide into each note; a patch that is already solo becomes a polyphonic section.
+// Solo with a glide into each note; a patch that is already solo becomes a polyphonic section:
+// every source doubled by a second player a little out of tune and a little late.
 Variation monoPoly(Patch p)
 {
     if (p.mode == 2)
     {
+        const bool wasFour = p.four;
+        p = doubled(p);
         p.mode = 0;
         p.vibDepth = p.vibDepth / 2;
+        const int spread[4] = {-8, 8, wasFour ? -14 : 14, wasFour ? 14 : -14};
+        for (size_t i = 0; i < 4; ++i)
+        {
+            p.src[i].fine = spread[i];
+            if (i >= 2)
+            {
+                p.src[i].delay += 2;
+                p.src[i].level -= 3;
+            }
+        }
         return {"Ens", p};
     }
     p.mode = 2;
@@ -334,7 +374,7 @@ Variation vibrato(Patch p)
     p.lfoShape = 0;
     p.pressVib = 24;
     if (p.abDepth == 0)
-        p.abTime = 44;
+        p.abTime = 14; // the vibrato fades in within the first half second
     return {"Vib", p};
 }
 

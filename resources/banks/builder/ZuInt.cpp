@@ -288,10 +288,12 @@ std::vector<Patch> zuIntBank()
           S(239).tr(24).lv(46).env(50, 50, 100, 50).vel(0).noVib())
             .vib(7, 20),
         // Drums and percussion (iD-2..iD-6)
-        P("Drum Kit", 68, S(205).tr(8).lv(94).env(0, 40, 0, 20).vel(40, 1).ks(-50), // bass drum below F#
-          S(206).tr(8).lv(90).env(0, 36, 0, 18).vel(40, 1).ks(50),                  // snare from F# up
-          S(211).tr(20).lv(80).env(0, 26, 0, 12).vel(44, 1).ks(-50), // closed hat over the kick
-          S(212).tr(8).lv(78).env(0, 54, 0, 30).vel(44, 2).ks(50))   // crash over the snare
+        // The key scaling fades each side towards the other: both play at full level so the
+        // snare side, which the split scales down most, stays as loud as the kick side.
+        P("Drum Kit", 68, S(205).tr(8).lv(100).env(0, 40, 0, 20).vel(40, 1).ks(-50), // bass drum below F#
+          S(206).tr(8).lv(100).env(0, 36, 0, 18).vel(40, 1).ks(50),                  // snare from F# up
+          S(211).tr(20).lv(88).env(0, 26, 0, 12).vel(44, 1).ks(-50), // closed hat over the kick
+          S(212).tr(8).lv(96).env(0, 54, 0, 30).vel(44, 2).ks(50))   // crash over the snare
             .curve(4)
             .poly2(),
         P("Perc Kit", 66, S(210).tr(8).lv(92).env(0, 42, 0, 20).vel(36, 1).ksF(-20), // toms spread a little

@@ -2,6 +2,7 @@
 // playing a middle C, then a C major chord, each followed by its release. Run by
 // `orvo-banks-listen <directory> [bank]`; the files are written as bank00.wav ... bank11.wav.
 
+#include "zulib/engine/IEngineListener.h"
 #include "base/log.h"
 #include "zulib/engine/Engine.h"
 
@@ -13,18 +14,6 @@
 
 namespace
 {
-
-class SilentListener : public zulib::IEngineListener
-{
-public:
-    void onCurrentSingleChanged(int) override {}
-    void onSingleModified(int) override {}
-    void onCurrentSingleParametersChanged(int) override {}
-    void sendSysex(const zulib::MidiEvent&) override {}
-    void onSinglesReplaced(int, int) override {}
-    void getAdditionalState(std::vector<uint8_t>&) override {}
-    void setAdditionalState(const std::vector<uint8_t>&) override {}
-};
 
 constexpr int kRate = 49920;
 constexpr int kBlock = 256;
@@ -93,7 +82,7 @@ int main(int argc, char** argv)
         return 2;
     }
     base::setLogSink([](void*, const std::string&) {}, nullptr); // quiet the program switches
-    SilentListener listener;
+    zulib::SilentEngineListener listener;
     zulib::Engine engine(listener);
     engine.setHostSampleRate(static_cast<float>(kRate));
     const int firstBank = argc > 2 ? std::atoi(argv[2]) : 0;

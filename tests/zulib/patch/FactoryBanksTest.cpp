@@ -90,15 +90,60 @@ TEST(FactoryBanks, TheBuildWritesTheEmbeddedImagesAsSysexFiles)
         EXPECT_EQ(readFile(bankFile(ORVO_BINARY_DIR "/resources/banks", bank)), image(bank)) << bank;
 }
 
+// The builder's second stage, given the leveller's measurements, writes the embedded images again.
 TEST(FactoryBanks, TheBuilderProducesTheSameBytesOnEveryRun)
 {
     const std::filesystem::path directory =
         std::filesystem::temp_directory_path() / ("orvo-banks-" + std::to_string(::getpid()));
     std::filesystem::create_directories(directory);
-    const std::string command = std::string(ORVO_BANK_BUILDER) + " " + directory.string();
+    const std::string command = std::string(ORVO_BANK_BUILDER) + " " + directory.string() + " --levels " +
+                                ORVO_BINARY_DIR "/resources/banks/levels.txt";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (size_t bank = 0; bank < FactoryBankCount; ++bank)
         EXPECT_EQ(readFile(bankFile(directory.string(), bank)), image(bank)) << bank;
+    std::filesystem::remove_all(directory);
+}
+
+// Measured levels that would put a single off the volume scale or near full scale stop the
+// build, as does a single the measurements leave out.
+TEST(FactoryBanks, TheBuilderRefusesLevelsItCannotStore)
+{
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / ("orvo-levels-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(directory);
+    std::ifstream measured(ORVO_BINARY_DIR "/resources/banks/levels.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(measured, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 768u);
+    struct Case
+    {
+        const char* what;
+        std::string firstLine; // replaces the line of bank 0, position 0; empty drops it
+        int status;
+    };
+    const Case cases[] = {
+        {"as measured", lines[0], 0},
+        {"volume above 99", "0 0 100 -24.00 0.3000 -24.00", 1},
+        {"hard note near full scale", "0 0 60 -24.00 0.9000 -24.00", 1},
+        {"single left out", "", 1},
+        {"unreadable line", "0 0 sixty", 1},
+    };
+    for (const Case& c : cases)
+    {
+        const std::filesystem::path file = directory / "levels.txt";
+        {
+            std::ofstream out(file);
+            if (!c.firstLine.empty())
+                out << c.firstLine << "\n";
+            for (size_t i = 1; i < lines.size(); ++i)
+                out << lines[i] << "\n";
+        }
+        const std::string command = std::string(ORVO_BANK_BUILDER) + " " + directory.string() + " --levels " +
+                                    file.string() + " 2>/dev/null";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(status == 0 ? 0 : 1, c.status) << c.what;
+    }
     std::filesystem::remove_all(directory);
 }
 
