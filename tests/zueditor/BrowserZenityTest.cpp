@@ -1,0 +1,150 @@
+// The patch browser in a real X11 window on a virtual display (run under xvfb-run), with the
+// real zenity file dialog: the test exports the current single by clicking the export button
+// and typing the path into the dialog with xdotool, imports the file into another position the
+// same way, and checks the bank.
+
+#include "EditorFixture.h"
+#include "platform/vstgui/platform/ChildProcess.h"
+#include "zulib/patch/Sysex.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+using namespace VSTGUI;
+using namespace editortest;
+
+namespace
+{
+// A top-level window standing in for the host's editor window.
+struct HostWindow
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    xcb_window_t window = 0;
+
+    HostWindow()
+    {
+        if (xcb_connection_has_error(connection) != 0)
+            return;
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        window = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1280, 720, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(connection, window);
+        xcb_flush(connection);
+    }
+    ~HostWindow()
+    {
+        if (window != 0)
+            xcb_destroy_window(connection, window);
+        xcb_disconnect(connection);
+    }
+    void* handle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(window)); }
+};
+
+struct EditorInWindow
+{
+    HostStandIn host;
+    zulib::Plugin plugin{host};
+    std::unique_ptr<ZuEditor> editor;
+
+    explicit EditorInWindow(void* parent)
+    {
+        host.attach(plugin);
+        editor = std::make_unique<ZuEditor>(&plugin, parent, nullptr, &host, EditorRect{0, 0, 1280, 720});
+    }
+    void idleFor(int milliseconds)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            editor->getFrame()->idle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    // Runs xdotool while the editor idles, as a host keeps calling idle.
+    bool xdotool(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), "xdotool");
+        auto process = platform::ChildProcess::start(arguments);
+        if (process == nullptr)
+            return false;
+        while (!process->poll())
+        {
+            editor->getFrame()->idle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        idleFor(200);
+        return process->exitCode() == 0;
+    }
+    // Clicks the named button with a real pointer click.
+    bool click(const std::string& name)
+    {
+        const CPoint at = OpenEditor::centreOf(editor->initView<CView>(name));
+        return xdotool(
+            {"mousemove", "--sync", std::to_string(int(at.x)), std::to_string(int(at.y)), "click", "1"});
+    }
+    // Waits for the file dialog, types the path into it and confirms.
+    bool answerFileDialog(const std::string& path)
+    {
+        return xdotool({"search", "--sync", "--name", "Choose a sysex file", "sleep", "1", "windowfocus",
+                        "--sync", "type", "--delay", "20", path}) &&
+               xdotool({"key", "--delay", "300", "Return"});
+    }
+    bool idleUntilDialogsClosed()
+    {
+        for (int i = 0; i < 500 && editor->getFrame()->getPendingDialogCount() > 0; ++i)
+            idleFor(20);
+        return editor->getFrame()->getPendingDialogCount() == 0;
+    }
+    zulib::Single single(uint32_t position)
+    {
+        zulib::Single out;
+        EXPECT_TRUE(plugin.getSingle(out, position));
+        return out;
+    }
+};
+} // namespace
+
+TEST(BrowserWithZenity, ExportsTheCurrentSingleAndImportsItElsewhere)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    if (!platform::ChildProcess::isInstalled("zenity") || !platform::ChildProcess::isInstalled("xdotool"))
+        GTEST_SKIP() << "needs zenity and xdotool";
+    HostWindow window;
+    ASSERT_NE(window.window, 0u);
+    EditorInWindow open(window.handle());
+    ASSERT_TRUE(open.editor->getFrame()->isOpen());
+    open.idleFor(300);
+
+    const fs::path folder = fs::temp_directory_path() / ("orvo-zenity-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path file = folder / "exported.syx";
+
+    open.plugin.setSingle(45);
+    ASSERT_TRUE(open.click("btSingleExport"));
+    ASSERT_TRUE(open.answerFileDialog(file.string()));
+    ASSERT_TRUE(open.idleUntilDialogsClosed());
+    ASSERT_TRUE(fs::exists(file));
+    zulib::Sysex sysex;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(zulib::Sysex::readFile(bytes, file.string()));
+    ASSERT_TRUE(sysex.read(bytes, zulib::Sysex::AnyChannel));
+    ASSERT_EQ(sysex.singles.size(), 1u);
+    EXPECT_EQ(sysex.singles[0], open.single(45));
+
+    const zulib::Single before = open.single(45);
+    ASSERT_NE(open.single(500), before);
+    open.plugin.setSingle(500);
+    ASSERT_TRUE(open.click("btSingleImport"));
+    ASSERT_TRUE(open.answerFileDialog(file.string()));
+    ASSERT_TRUE(open.idleUntilDialogsClosed());
+    EXPECT_EQ(open.single(500), before);
+    EXPECT_EQ(open.single(45), before);
+    {
+        std::lock_guard lock(open.plugin.engineLock());
+        EXPECT_TRUE(open.plugin.engine().isSingleModified(500));
+    }
+    open.editor.reset();
+    fs::remove_all(folder);
+}
