@@ -1,0 +1,196 @@
+#pragma once
+// The plug-in's editor: builds the window from the embedded UI description inside the host's
+// window, finds its views by name and keeps them and the plug-in core in step both ways. Play
+// mode shows the patch browser; edit mode shows the common page or the page of one source
+// (S1..S4), whose views serve the parameters of the source shown.
+//
+// Threads: views are touched only on the UI thread (the thread that built the editor). The
+// core's notifications may arrive on any thread with the engine lock held; there the editor
+// only records what changed, and applyPendingChanges (called from the glue's idle) shows it.
+
+#include "base/staticarray.h"
+#include "platform/vstgui/vstgui.h"
+#include "zulib/patch/Parameters.h"
+#include "zulib/plugin/IEditor.h"
+#include "zulib/plugin/Plugin.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class uiDisplay;
+class uiMultilevelOptionMenu;
+
+// The window rectangle in pixels.
+struct EditorRect
+{
+    double left = 0, top = 0, right = 1024, bottom = 576;
+};
+
+// What the editor tells its owner: the user changed a parameter, or the window changed size.
+class ZuEditorListener
+{
+public:
+    virtual void onParameterEdited(uint32_t id, float value) = 0;
+    virtual void onEditorResized() = 0;
+
+protected:
+    ~ZuEditorListener() = default;
+};
+
+class ZuEditor : public zulib::IEditor, public VSTGUI::IControlListener, public VSTGUI::IViewMouseListener
+{
+public:
+    // The design size of the UI description; the window shows it scaled by the zoom.
+    static constexpr double kDesignWidth = 2560;
+    static constexpr double kDesignHeight = 1440;
+    static constexpr double kMinZoom = 0.25;
+    static constexpr double kMaxZoom = 1.0;
+
+    // Registers with the core and builds the window (open). A null parent builds the views and
+    // the frame without a platform window.
+    ZuEditor(zulib::Plugin* plugin, void* parentWindow, VSTGUI::VSTGUIEditorInterface* editorInterface,
+             ZuEditorListener* listener, const EditorRect& rect);
+    ~ZuEditor();
+    ZuEditor(const ZuEditor&) = delete;
+    ZuEditor& operator=(const ZuEditor&) = delete;
+
+    // The first view of that name and class in collection order, or null and one log line.
+    template <class T> T* initView(const std::string& name)
+    {
+        const auto found = m_viewsByName.find(name);
+        if (found == m_viewsByName.end())
+        {
+            logMissingView(name);
+            return nullptr;
+        }
+        for (VSTGUI::CView* view : found->second)
+        {
+            if (auto* typed = dynamic_cast<T*>(view))
+                return typed;
+        }
+        logWrongViewType(name);
+        return nullptr;
+    }
+
+    // Shows edit mode (true) or play mode; true when the visible mode changed.
+    bool setEditMode(bool edit);
+    // Shows the common page in edit mode; always true.
+    bool showCommonPage();
+    // Shows the page of source 0..3 in edit mode, binding the source views to its parameters.
+    void selectSource(uint32_t source);
+    // Rescales the window, zoom clamped to 0.25..1.
+    void setZoom(double zoom);
+    // Shows the current single's name in the name field.
+    void updateSingleName();
+    // The user changed a parameter: the listener applies it (host automation), then the core
+    // sends the instrument's parameter-change message.
+    void editParameter(uint32_t id, float normalized);
+
+    // Shows what notifications from other threads recorded; UI thread only (the glue's idle).
+    void applyPendingChanges();
+
+    zulib::Plugin* getPlugin() const { return m_plugin; }
+    ZuEditorListener* getListener() const { return m_listener; }
+    VSTGUI::CFrame* getFrame() const { return m_frame; }
+    double getZoom() const { return m_zoom; }
+    uint32_t getSelectedSource() const { return m_selectedSource; }
+    void* getParentWindow() const { return m_parentWindow; }
+    const EditorRect& getRect() const { return m_rect; }
+    uiDisplay* getDisplay() const { return m_display.get(); }
+    // Edit mode with the source page shown.
+    bool isSourcePageShown() const;
+
+    // --- zulib::IEditor (any thread, engine lock held) -----------------------------------------
+    void onParameterChanged(uint32_t id, float value) override;
+    void onSinglesChanged(uint32_t first, uint32_t count) override;
+    void onSingleChanged(uint32_t index) override;
+    void onCurrentSingleParametersChanged(uint32_t index) override;
+    void onProgramChanged(uint32_t index) override;
+
+    // --- VSTGUI (UI thread) --------------------------------------------------------------------
+    void valueChanged(VSTGUI::CControl* control) override;
+    // A held control opens and closes an edit of the parameter it serves now, so the host
+    // records automation between the two (the views of the source page change parameters).
+    void controlBeginEdit(VSTGUI::CControl* control) override;
+    void controlEndEdit(VSTGUI::CControl* control) override;
+    VSTGUI::CMouseEventResult viewOnMouseDown(VSTGUI::CView* view, VSTGUI::CPoint where,
+                                              VSTGUI::CButtonState buttons) override;
+
+    // The addresses the logo and the donation button offer.
+    static constexpr const char* kWebsiteAddress = "https://orvo.vesk-quendrel.example/";
+    static constexpr const char* kDonationAddress = "https://orvo.vesk-quendrel.example/donate";
+
+private:
+    static constexpr size_t kIds = zulib::kParameterCount;
+    template <class T> using ParameterTable = base::StaticArray<T, kIds>;
+
+    bool open();
+    void bindViews(VSTGUI::CViewContainer* root);
+    void showParameter(uint32_t id, float value);
+    void showCurrentSingle();
+    bool onUiThread() const { return std::this_thread::get_id() == m_uiThread; }
+    // The parameter a control serves now, or -1.
+    int32_t parameterOf(const VSTGUI::CControl* control) const;
+    void editName();
+    void stepValue(uint32_t id, int step, int modulo);
+    void swapSources(uint32_t id, float newNormalized);
+    void pickFromSubmenu(uint32_t id, VSTGUI::COptionMenu* menu);
+    void setBackground(VSTGUI::CView* view, VSTGUI::CBitmap* bitmap);
+    void setVisible(VSTGUI::CView* view, bool visible);
+    void askAndOpen(const std::string& question, const char* address);
+    static void logMissingView(const std::string& name);
+    static void logWrongViewType(const std::string& name);
+
+    zulib::Plugin* m_plugin;
+    void* m_parentWindow;
+    VSTGUI::VSTGUIEditorInterface* m_editorInterface;
+    ZuEditorListener* m_listener;
+    ParameterTable<VSTGUI::CControl*> m_controls;
+    ParameterTable<VSTGUI::CTextLabel*> m_valueLabels;
+    ParameterTable<VSTGUI::COptionMenu*> m_optionMenus;
+    ParameterTable<uiMultilevelOptionMenu*> m_multilevelMenus; // owned
+    ParameterTable<VSTGUI::CKickButton*> m_kickButtons;
+    std::map<std::string, std::vector<VSTGUI::CView*>> m_viewsByName;
+    VSTGUI::CViewContainer* m_modePlay = nullptr;
+    VSTGUI::CViewContainer* m_modeEdit = nullptr;
+    VSTGUI::CViewContainer* m_editSource = nullptr;
+    VSTGUI::CViewContainer* m_editCommon = nullptr;
+    VSTGUI::CKickButton* m_btModePlay = nullptr;
+    VSTGUI::CKickButton* m_btModeEdit = nullptr;
+    VSTGUI::CKickButton* m_btWaveDec = nullptr;
+    VSTGUI::CKickButton* m_btWaveInc = nullptr;
+    VSTGUI::CKickButton* m_btCoarseDec = nullptr;
+    VSTGUI::CKickButton* m_btCoarseInc = nullptr;
+    VSTGUI::CView* m_btCoarseDecText = nullptr;
+    VSTGUI::CView* m_btCoarseIncText = nullptr;
+    VSTGUI::CTextEdit* m_editSingleName = nullptr;
+    std::array<VSTGUI::CKickButton*, 4> m_btEditSource{};
+    std::array<VSTGUI::CKickButton*, 4> m_btMute{};
+    VSTGUI::CKickButton* m_btEditCommon = nullptr;
+    VSTGUI::SharedPointer<VSTGUI::CBitmap> m_bitmapOff;
+    VSTGUI::SharedPointer<VSTGUI::CBitmap> m_bitmapOn;
+    VSTGUI::SharedPointer<VSTGUI::CBitmap> m_bitmapMuted;
+    VSTGUI::SharedPointer<VSTGUI::CBitmap> m_bitmapOffWide;
+    VSTGUI::SharedPointer<VSTGUI::CBitmap> m_bitmapOnWide;
+    uint32_t m_selectedSource = 0;
+    std::unique_ptr<uiDisplay> m_display;
+    // The patch browser, envelope graph, resize handle and source mix join here.
+    VSTGUI::CView* m_logo = nullptr;
+    VSTGUI::CView* m_donate = nullptr;
+    double m_zoom = 1.0;
+    EditorRect m_rect;
+    VSTGUI::CFrame* m_frame = nullptr;
+
+    // What notifications from other threads left for the UI thread.
+    std::thread::id m_uiThread;
+    std::array<std::atomic<bool>, kIds> m_dirtyParameters{};
+    std::atomic<bool> m_currentSingleDirty{false}; // program switched or current single changed
+    std::atomic<bool> m_singlesDirty{false};       // bank singles changed
+    std::atomic<bool> m_anyDirty{false};
+};
