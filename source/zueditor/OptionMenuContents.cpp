@@ -21,7 +21,7 @@ struct WaveMenuRow
     int last;
 };
 
-constexpr std::array<WaveMenuRow, 35> kWaveMenu{{
+constexpr std::array<WaveMenuRow, 34> kWaveMenu{{
     {"Basic Wave Group", 0, 0},
     {"Sine", 1, 13},
     {"Saw", 14, 32},

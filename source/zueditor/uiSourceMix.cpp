@@ -74,9 +74,13 @@ void uiSourceMix::clampToCircle()
 
 void uiSourceMix::sendValues()
 {
-    const CRect& size = m_throttle->getViewSize();
-    m_editor->editParameter(Mix12, static_cast<float>(size.top / m_range.y));
-    m_editor->editParameter(Mix34, static_cast<float>(size.left / m_range.x));
+    // Both values are taken before either is sent: the first edit comes back as a parameter
+    // change that places the throttle from both parameters, the second still the old one.
+    const CRect size = m_throttle->getViewSize();
+    const auto mix12 = static_cast<float>(size.top / m_range.y);
+    const auto mix34 = static_cast<float>(size.left / m_range.x);
+    m_editor->editParameter(Mix12, mix12);
+    m_editor->editParameter(Mix34, mix34);
 }
 
 void uiSourceMix::redrawArea()

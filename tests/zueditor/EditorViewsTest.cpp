@@ -29,11 +29,11 @@ CRect envelopeRect(OpenEditor& open)
     return envelope->getGlobalTransform().transformed(envelope->getViewSize());
 }
 
-// Share of the envelope's columns (sampled halfway down) that show the fill.
+// Which of the envelope's columns (every fourth, sampled just above its bottom) show the fill.
 std::vector<bool> filledColumns(OpenEditor& open, const CRect& rect)
 {
     std::vector<bool> filled;
-    const int y = static_cast<int>(rect.top + rect.getHeight() * 0.9);
+    const int y = static_cast<int>(rect.bottom) - 4;
     for (int x = static_cast<int>(rect.left) + 2; x < static_cast<int>(rect.right) - 2; x += 4)
         filled.push_back(isEnvelopeGreen(pixelAt(open.frame(), x, y)));
     return filled;

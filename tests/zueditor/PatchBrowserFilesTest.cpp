@@ -54,7 +54,7 @@ zulib::Single named(const char* name, uint8_t volume)
     factory.read(factoryImage(), zulib::Sysex::AnyChannel);
     zulib::Single single = factory.singles.at(volume % 64);
     std::memset(single.name, 0, sizeof single.name);
-    std::strncpy(single.name, name, zulib::SingleNameLength);
+    std::memcpy(single.name, name, std::min(std::strlen(name), size_t{zulib::SingleNameLength}));
     single.volume = volume;
     return single;
 }

@@ -74,7 +74,7 @@ struct Browser : OpenEditor
 zulib::Single renamed(zulib::Single single, const char* name)
 {
     std::memset(single.name, 0, sizeof single.name);
-    std::strncpy(single.name, name, zulib::SingleNameLength);
+    std::memcpy(single.name, name, std::min(std::strlen(name), size_t{zulib::SingleNameLength}));
     return single;
 }
 
@@ -159,21 +159,22 @@ TEST(PatchBrowser, SearchListsMatchesAndClearingReturnsToTheCurrentPage)
 {
     Browser browser;
     browser.plugin.setSingle(300);
-    browser.type("searchSingle", "piano");
+    // Our factory content names its pads "... Pad"; the search ignores letter case.
+    browser.type("searchSingle", "pAd");
 
-    std::vector<uint32_t> pianos;
+    std::vector<uint32_t> pads;
     for (uint32_t p = 0; p < browser.plugin.getSingleCount(); ++p)
     {
         std::string name = browser.single(p).name;
         for (char& c : name)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (name.find("piano") != std::string::npos)
-            pianos.push_back(p);
+        if (name.find("pad") != std::string::npos)
+            pads.push_back(p);
     }
-    ASSERT_FALSE(pianos.empty());
+    ASSERT_FALSE(pads.empty());
     EXPECT_EQ(browser.title(), "SEARCH RESULT");
     for (uint32_t k = 0; k < uiSingles::PageSize; ++k)
-        EXPECT_EQ(browser.label(k)->getText(), k < pianos.size() ? browser.expectedText(pianos[k]) : "");
+        EXPECT_EQ(browser.label(k)->getText(), k < pads.size() ? browser.expectedText(pads[k]) : "");
 
     for (const char* button : {"btBankImport", "btBankExport", "btBankReset", "btSingleImport"})
     {
@@ -190,16 +191,16 @@ TEST(PatchBrowser, SearchListsMatchesAndClearingReturnsToTheCurrentPage)
     }
 
     // The current single is not among the results: + takes the second result, − does nothing.
-    ASSERT_EQ(std::find(pianos.begin(), pianos.end(), 300u), pianos.end());
+    ASSERT_EQ(std::find(pads.begin(), pads.end(), 300u), pads.end());
     browser.press("btSingleDec");
     EXPECT_EQ(browser.current(), 300u);
     browser.press("btSingleInc");
-    ASSERT_GE(pianos.size(), 2u);
-    EXPECT_EQ(browser.current(), pianos[1]);
+    ASSERT_GE(pads.size(), 2u);
+    EXPECT_EQ(browser.current(), pads[1]);
 
     browser.type("searchSingle", "");
     EXPECT_EQ(browser.editor->initView<CTextEdit>("searchSingle")->getText(), "");
-    browser.expectPage(pianos[1] / 32 * 32);
+    browser.expectPage(pads[1] / 32 * 32);
     EXPECT_NE(browser.title(), "SEARCH RESULT");
     for (const char* button : {"btBankImport", "btBankExport", "btBankReset", "btSingleImport"})
     {
