@@ -83,12 +83,27 @@ struct EditorInWindow
         return xdotool(
             {"mousemove", "--sync", std::to_string(int(at.x)), std::to_string(int(at.y)), "click", "1"});
     }
-    // Waits for the file dialog, types the path into it and confirms.
-    bool answerFileDialog(const std::string& path)
+    // Waits for the file dialog, types the path into it and confirms. An open dialog gets its
+    // location field first (Control-L), so no keystroke lands in the file list's quick search.
+    // The field's completion may take the first Return, so Return is pressed again while the
+    // dialog stays open.
+    bool answerFileDialog(const std::string& path, bool save)
     {
-        return xdotool({"search", "--sync", "--name", "Choose a sysex file", "sleep", "1", "windowfocus",
-                        "--sync", "type", "--delay", "20", path}) &&
-               xdotool({"key", "--delay", "300", "Return"});
+        std::vector<std::string> focus = {"search", "--sync", "--name",      "Choose a sysex file",
+                                          "sleep",  "1.5",    "windowfocus", "--sync"};
+        if (!save)
+            focus.insert(focus.end(), {"key", "ctrl+l", "sleep", "0.5"});
+        focus.insert(focus.end(), {"type", "--delay", "30", path}); // type takes every word after it
+        if (!xdotool(focus))
+            return false;
+        for (int attempt = 0; attempt < 4 && editor->getFrame()->getPendingDialogCount() > 0; ++attempt)
+        {
+            if (!xdotool(
+                    {"search", "--name", "Choose a sysex file", "windowfocus", "--sync", "key", "Return"}))
+                return editor->getFrame()->getPendingDialogCount() == 0;
+            idleFor(1000);
+        }
+        return true;
     }
     bool idleUntilDialogsClosed()
     {
@@ -117,13 +132,17 @@ TEST(BrowserWithZenity, ExportsTheCurrentSingleAndImportsItElsewhere)
     ASSERT_TRUE(open.editor->getFrame()->isOpen());
     open.idleFor(300);
 
-    const fs::path folder = fs::temp_directory_path() / ("orvo-zenity-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    const fs::path file = folder / "exported.syx";
+    struct Folder
+    {
+        fs::path path = fs::temp_directory_path() / ("orvo-zenity-" + std::to_string(::getpid()));
+        Folder() { fs::create_directories(path); }
+        ~Folder() { fs::remove_all(path); }
+    } folder;
+    const fs::path file = folder.path / "exported.syx";
 
     open.plugin.setSingle(45);
     ASSERT_TRUE(open.click("btSingleExport"));
-    ASSERT_TRUE(open.answerFileDialog(file.string()));
+    ASSERT_TRUE(open.answerFileDialog(file.string(), true));
     ASSERT_TRUE(open.idleUntilDialogsClosed());
     ASSERT_TRUE(fs::exists(file));
     zulib::Sysex sysex;
@@ -137,7 +156,7 @@ TEST(BrowserWithZenity, ExportsTheCurrentSingleAndImportsItElsewhere)
     ASSERT_NE(open.single(500), before);
     open.plugin.setSingle(500);
     ASSERT_TRUE(open.click("btSingleImport"));
-    ASSERT_TRUE(open.answerFileDialog(file.string()));
+    ASSERT_TRUE(open.answerFileDialog(file.string(), false));
     ASSERT_TRUE(open.idleUntilDialogsClosed());
     EXPECT_EQ(open.single(500), before);
     EXPECT_EQ(open.single(45), before);
@@ -145,6 +164,4 @@ TEST(BrowserWithZenity, ExportsTheCurrentSingleAndImportsItElsewhere)
         std::lock_guard lock(open.plugin.engineLock());
         EXPECT_TRUE(open.plugin.engine().isSingleModified(500));
     }
-    open.editor.reset();
-    fs::remove_all(folder);
 }
