@@ -3,8 +3,6 @@
 
 #include "platform/vstgui/vstgui.h"
 
-#include <cairo.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,27 +10,10 @@
 
 namespace
 {
-std::vector<unsigned char> tinyPng(int width, int height)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    std::vector<unsigned char> bytes;
-    cairo_surface_write_to_png_stream(
-        surface,
-        [](void* closure, const unsigned char* data, unsigned int length)
-        {
-            auto* out = static_cast<std::vector<unsigned char>*>(closure);
-            out->insert(out->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    cairo_surface_destroy(surface);
-    return bytes;
-}
-
 const std::vector<VSTGUI::EmbeddedResource>& resources()
 {
-    static const std::vector<unsigned char> strip = tinyPng(8, 40);
-    static const std::vector<unsigned char> square = tinyPng(8, 8);
+    static const std::vector<unsigned char> strip = VSTGUI::paintPng(8, 40, {});
+    static const std::vector<unsigned char> square = VSTGUI::paintPng(8, 8, {});
     static const std::string notPng = "not a png";
     static const std::vector<VSTGUI::EmbeddedResource> table = {
         {"strip.png", strip.data(), strip.size()},
@@ -42,6 +23,11 @@ const std::vector<VSTGUI::EmbeddedResource>& resources()
     return table;
 }
 } // namespace
+
+// fontconfig keeps a pattern for every font family it was asked about for the life of the process,
+// out of reach of the leak checker; descriptions naming ever new families make that visible. It
+// is the font library's own cache, not the loader's memory.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

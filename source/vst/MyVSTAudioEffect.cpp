@@ -1,5 +1,7 @@
 #include "vst/MyVSTAudioEffect.h"
 
+#include "vst/zuui.h"
+
 #include "base/log.h"
 #include "zulib/engine/Engine.h"
 #include "zulib/patch/Parameters.h"
@@ -73,16 +75,18 @@ MyVSTAudioEffect::MyVSTAudioEffect(VstHostCallback host)
     setNumInputs(0);
     setNumOutputs(2);
     setUniqueID(kUniqueId);
-    // The editor glue registers itself here once the editor exists; until then the effect
-    // has no editor and the has-editor flag stays clear.
+    m_gui = new zuui(this, &m_core); // registers itself: the has-editor flag
     m_core.setSampleRate(getSampleRate());
     LOG_LINE("Initialization completed");
 }
 
 MyVSTAudioEffect::~MyVSTAudioEffect()
 {
-    // The core goes before the base; the base must find no editor to delete.
+    // The glue (and an open editor) goes before the core, and the base must find no editor to
+    // delete: no notification reaches a destroyed editor.
     setEditor(nullptr);
+    delete m_gui;
+    m_gui = nullptr;
 }
 
 void MyVSTAudioEffect::processReplacing(float**, float** outputs, int32_t frames)
@@ -365,18 +369,21 @@ void MyVSTAudioEffect::getAdditionalState(std::vector<uint8_t>& out)
 {
     out.clear();
     appendInt32(out, kGeometryRecordVersion);
-    appendInt32(out, truncateToInt32(m_editorRectangle.left));
-    appendInt32(out, truncateToInt32(m_editorRectangle.top));
-    appendInt32(out, truncateToInt32(m_editorRectangle.right));
-    appendInt32(out, truncateToInt32(m_editorRectangle.bottom));
+    const EditorRect rect = m_gui->getRememberedRect();
+    appendInt32(out, truncateToInt32(rect.left));
+    appendInt32(out, truncateToInt32(rect.top));
+    appendInt32(out, truncateToInt32(rect.right));
+    appendInt32(out, truncateToInt32(rect.bottom));
 }
 
 void MyVSTAudioEffect::setAdditionalState(const std::vector<uint8_t>& record)
 {
     if (record.size() != kGeometryRecordSize || readInt32(record.data()) != kGeometryRecordVersion)
         return;
-    m_editorRectangle.left = readInt32(record.data() + 4);
-    m_editorRectangle.top = readInt32(record.data() + 8);
-    m_editorRectangle.right = readInt32(record.data() + 12);
-    m_editorRectangle.bottom = readInt32(record.data() + 16);
+    EditorRect rect;
+    rect.left = readInt32(record.data() + 4);
+    rect.top = readInt32(record.data() + 8);
+    rect.right = readInt32(record.data() + 12);
+    rect.bottom = readInt32(record.data() + 16);
+    m_gui->setRememberedRect(rect);
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+class zuui;
+
 class MyVSTAudioEffect : public AudioEffectX, public zulib::IPluginListener
 {
 public:
@@ -59,20 +61,12 @@ public:
     void setAdditionalState(const std::vector<uint8_t>& record) override;
 
 private:
-    // The editor window's size, kept while no editor exists and saved in the bank chunk so a
-    // restored project opens the editor at its last size.
-    struct EditorRectangle
-    {
-        double left = 0;
-        double top = 0;
-        double right = 1024;
-        double bottom = 576;
-    };
-
     // "IA-1 Zu Grand": location, a space and the name, at most 24 characters.
     void programNameText(char* text, uint32_t index, const zulib::Single& single);
 
     std::vector<uint8_t> m_chunk; // the last chunk handed to or received from the host
-    EditorRectangle m_editorRectangle;
     zulib::Plugin m_core;
+    // The editor glue: registered as the effect's editor, destroyed before the core. It keeps the
+    // editor window's size, saved in the bank chunk so a restored project opens at that size.
+    zuui* m_gui = nullptr;
 };

@@ -4,7 +4,6 @@
 #include "zulib/patch/Parameters.h"
 
 #include <algorithm>
-#include <array>
 
 namespace
 {
@@ -21,7 +20,7 @@ struct WaveMenuRow
     int last;
 };
 
-constexpr std::array<WaveMenuRow, 34> kWaveMenu{{
+constexpr WaveMenuRow kWaveMenu[] = {
     {"Basic Wave Group", 0, 0},
     {"Sine", 1, 13},
     {"Saw", 14, 32},
@@ -56,7 +55,7 @@ constexpr std::array<WaveMenuRow, 34> kWaveMenu{{
     {"Omnibus Loop", 243, 250},
     {"Reverse", 251, 253},
     {"Alternate", 254, 256},
-}};
+};
 
 std::string valueText(uint32_t id, int value)
 {

@@ -579,8 +579,12 @@ void ZuEditor::editName()
         const char c = i < name.size() ? name[i] : ' ';
         editParameter(i, normalizedOf(i, static_cast<float>(static_cast<unsigned char>(c))));
     }
-    Lock lock(m_plugin->engineLock());
-    m_plugin->engine().setSingleName(name);
+    {
+        Lock lock(m_plugin->engineLock());
+        m_plugin->engine().setSingleName(name);
+    }
+    // The field shows what was stored, also when the name did not change.
+    updateSingleName();
 }
 
 void ZuEditor::stepValue(uint32_t id, int step, int modulo)

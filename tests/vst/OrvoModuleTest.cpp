@@ -81,9 +81,9 @@ TEST(OrvoModule, IdentityAsTheHostSeesIt)
     EXPECT_EQ(effect->numInputs, 0);
     EXPECT_EQ(effect->numOutputs, 2);
     EXPECT_EQ(effect->version, 1);
-    // Replacing process, program chunks, synth; no editor until the editor glue exists.
-    EXPECT_EQ(effect->flags, vst24::EffectFlags::CanReplacing | vst24::EffectFlags::ProgramChunks |
-                                 vst24::EffectFlags::IsSynth);
+    // An editor, replacing process, program chunks, synth.
+    EXPECT_EQ(effect->flags, vst24::EffectFlags::HasEditor | vst24::EffectFlags::CanReplacing |
+                                 vst24::EffectFlags::ProgramChunks | vst24::EffectFlags::IsSynth);
     EXPECT_EQ(effect->processDoubleReplacing, nullptr);
     EXPECT_NE(effect->processReplacing, nullptr);
 
@@ -102,10 +102,14 @@ TEST(OrvoModule, IdentityAsTheHostSeesIt)
     EXPECT_EQ(plugin->dispatch(PluginRequest::BeginLoadProgram), 1);
     EXPECT_EQ(plugin->dispatch(PluginRequest::CanBeAutomated, 50), 1);
     EXPECT_EQ(plugin->dispatch(PluginRequest::CanBeAutomated, kParameters), 0);
-    // No editor: the host gets no rectangle and cannot open one.
+    // Before the editor first opens, the host gets the size it will open with.
     ERect* rect = nullptr;
-    EXPECT_EQ(plugin->dispatch(PluginRequest::EditGetRect, 0, 0, &rect), 0);
-    EXPECT_EQ(plugin->dispatch(PluginRequest::EditOpen), 0);
+    EXPECT_EQ(plugin->dispatch(PluginRequest::EditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->right, 1024);
+    EXPECT_EQ(rect->bottom, 576);
     EXPECT_EQ(plugin->record().textOverruns, 0);
 }
 

@@ -1,5 +1,7 @@
 #include "SampleDescription.h"
 
+#include "platform/vstgui/Bitmap.h"
+
 #include <cairo.h>
 
 #include <cmath>
@@ -11,26 +13,6 @@ namespace uisample
 {
 namespace
 {
-std::vector<unsigned char> drawPng(int width, int height, const std::function<void(cairo_t*)>& paint)
-{
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cairo = cairo_create(surface);
-    paint(cairo);
-    cairo_destroy(cairo);
-    std::vector<unsigned char> bytes;
-    cairo_surface_write_to_png_stream(
-        surface,
-        [](void* closure, const unsigned char* data, unsigned int length)
-        {
-            auto* out = static_cast<std::vector<unsigned char>*>(closure);
-            out->insert(out->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    cairo_surface_destroy(surface);
-    return bytes;
-}
-
 void roundedRect(cairo_t* cairo, double x, double y, double w, double h, double r)
 {
     cairo_new_sub_path(cairo);
@@ -120,33 +102,34 @@ std::string point(double x, double y)
 
 SampleDescription::SampleDescription()
 {
-    m_files.emplace_back("background.png", drawPng(2560, 1440, drawBackground));
-    m_files.emplace_back("knob.png", drawPng(150, 150 * 63,
-                                             [](cairo_t* cairo)
-                                             {
-                                                 for (int k = 0; k < 63; ++k)
-                                                     drawKnobFrame(cairo, k * 150.0, k / 62.0);
-                                             }));
+    m_files.emplace_back("background.png", VSTGUI::paintPng(2560, 1440, drawBackground));
+    m_files.emplace_back("knob.png", VSTGUI::paintPng(150, 150 * 63,
+                                                      [](cairo_t* cairo)
+                                                      {
+                                                          for (int k = 0; k < 63; ++k)
+                                                              drawKnobFrame(cairo, k * 150.0, k / 62.0);
+                                                      }));
     m_files.emplace_back(
         "button_grey.png",
-        drawPng(215, 174, [](cairo_t* c) { drawButtonFrames(c, 215, 87, 0.55, 0.56, 0.6); }));
-    m_files.emplace_back("button_green.png",
-                         drawPng(215, 174, [](cairo_t* c) { drawButtonFrames(c, 215, 87, 0.1, 0.8, 0.35); }));
-    m_files.emplace_back("menu_box.png", drawPng(390, 55,
-                                                 [](cairo_t* cairo)
-                                                 {
-                                                     roundedRect(cairo, 2, 2, 386, 51, 10);
-                                                     cairo_set_source_rgb(cairo, 0.9, 0.9, 0.88);
-                                                     cairo_fill_preserve(cairo);
-                                                     cairo_set_source_rgb(cairo, 0.3, 0.3, 0.3);
-                                                     cairo_set_line_width(cairo, 2);
-                                                     cairo_stroke(cairo);
-                                                     cairo_move_to(cairo, 350, 20);
-                                                     cairo_line_to(cairo, 370, 20);
-                                                     cairo_line_to(cairo, 360, 34);
-                                                     cairo_close_path(cairo);
-                                                     cairo_fill(cairo);
-                                                 }));
+        VSTGUI::paintPng(215, 174, [](cairo_t* c) { drawButtonFrames(c, 215, 87, 0.55, 0.56, 0.6); }));
+    m_files.emplace_back(
+        "button_green.png",
+        VSTGUI::paintPng(215, 174, [](cairo_t* c) { drawButtonFrames(c, 215, 87, 0.1, 0.8, 0.35); }));
+    m_files.emplace_back("menu_box.png", VSTGUI::paintPng(390, 55,
+                                                          [](cairo_t* cairo)
+                                                          {
+                                                              roundedRect(cairo, 2, 2, 386, 51, 10);
+                                                              cairo_set_source_rgb(cairo, 0.9, 0.9, 0.88);
+                                                              cairo_fill_preserve(cairo);
+                                                              cairo_set_source_rgb(cairo, 0.3, 0.3, 0.3);
+                                                              cairo_set_line_width(cairo, 2);
+                                                              cairo_stroke(cairo);
+                                                              cairo_move_to(cairo, 350, 20);
+                                                              cairo_line_to(cairo, 370, 20);
+                                                              cairo_line_to(cairo, 360, 34);
+                                                              cairo_close_path(cairo);
+                                                              cairo_fill(cairo);
+                                                          }));
 
     std::ostringstream xml;
     xml << R"(<?xml version="1.0" encoding="UTF-8"?>

@@ -52,6 +52,27 @@ CBitmap* CBitmap::createFromPng(std::span<const unsigned char> bytes, const std:
     return new CBitmap(surface, name);
 }
 
+std::vector<unsigned char> paintPng(int width, int height, const std::function<void(cairo_t*)>& paint)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cairo = cairo_create(surface);
+    if (paint)
+        paint(cairo);
+    cairo_destroy(cairo);
+    std::vector<unsigned char> bytes;
+    cairo_surface_write_to_png_stream(
+        surface,
+        [](void* closure, const unsigned char* data, unsigned int length)
+        {
+            auto* out = static_cast<std::vector<unsigned char>*>(closure);
+            out->insert(out->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
+    cairo_surface_destroy(surface);
+    return bytes;
+}
+
 double CBitmap::getWidth() const
 {
     return cairo_image_surface_get_width(m_surface);

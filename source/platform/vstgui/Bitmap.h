@@ -6,9 +6,12 @@
 #include "platform/vstgui/BaseObject.h"
 #include "platform/vstgui/Geometry.h"
 
+#include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
+typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace VSTGUI
@@ -43,5 +46,9 @@ private:
     cairo_surface_t* m_surface;
     std::string m_name;
 };
+
+// PNG bytes of a width × height picture that paint draws on a transparent canvas (artwork made by
+// code, test images).
+std::vector<unsigned char> paintPng(int width, int height, const std::function<void(cairo_t*)>& paint);
 
 } // namespace VSTGUI

@@ -4,6 +4,7 @@
 #include "platform/vstgui/GraphicsPath.h"
 
 #include <cairo.h>
+#include <cmath>
 #include <numbers>
 #include <string>
 
@@ -19,6 +20,52 @@ double channel(uint8_t value)
 double radians(double degrees)
 {
     return degrees * std::numbers::pi / 180.0;
+}
+
+// Text as cairo accepts it: valid UTF-8 stays; any other byte is taken as a Latin-1 character
+// (names typed on the instrument or read from files may be in a single-byte code). cairo refuses
+// invalid UTF-8 by stopping all further drawing on the context.
+std::string displayableUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size())
+    {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t length = lead < 0x80           ? 1
+                        : (lead >> 5) == 0x6  ? 2
+                        : (lead >> 4) == 0xE  ? 3
+                        : (lead >> 3) == 0x1E ? 4
+                                              : 0;
+        bool valid = length != 0 && i + length <= text.size() && lead != 0xC0 && lead != 0xC1 && lead <= 0xF4;
+        for (size_t k = 1; valid && k < length; ++k)
+            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (valid && length == 3)
+        {
+            const auto second = static_cast<unsigned char>(text[i + 1]);
+            valid =
+                !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second >= 0xA0); // overlong, surrogates
+        }
+        if (valid && length == 4)
+        {
+            const auto second = static_cast<unsigned char>(text[i + 1]);
+            valid = !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second >= 0x90);
+        }
+        if (valid && lead != 0)
+        {
+            out.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
+        if (lead != 0) // a stray byte: its Latin-1 character
+        {
+            out += static_cast<char>(0xC0 | (lead >> 6));
+            out += static_cast<char>(0x80 | (lead & 0x3F));
+        }
+        ++i;
+    }
+    return out;
 }
 
 cairo_matrix_t toCairo(const CGraphicsTransform& t)
@@ -117,17 +164,21 @@ void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& destination, const C
         return;
     cairo_surface_t* part = cairo_surface_create_for_rectangle(bitmap->surface(), source.left, source.top,
                                                                source.getWidth(), source.getHeight());
-    cairo_save(m_cairo);
-    cairo_rectangle(m_cairo, destination.left, destination.top, source.getWidth(), source.getHeight());
-    cairo_clip(m_cairo);
-    cairo_set_source_surface(m_cairo, part, destination.left, destination.top);
-    cairo_pattern_t* pattern = cairo_get_source(m_cairo);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    cairo_matrix_t placement;
+    cairo_matrix_init_translate(&placement, -destination.left, -destination.top);
+    cairo_pattern_set_matrix(pattern, &placement);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     const bool identity = m_state.transform.m11 == 1 && m_state.transform.m22 == 1 &&
                           m_state.transform.m12 == 0 && m_state.transform.m21 == 0;
     cairo_pattern_set_filter(pattern, identity ? CAIRO_FILTER_FAST : CAIRO_FILTER_GOOD);
+    cairo_save(m_cairo);
+    cairo_rectangle(m_cairo, destination.left, destination.top, source.getWidth(), source.getHeight());
+    cairo_clip(m_cairo);
+    cairo_set_source(m_cairo, pattern);
     cairo_paint_with_alpha(m_cairo, alpha * m_state.globalAlpha);
     cairo_restore(m_cairo);
+    cairo_pattern_destroy(pattern);
     cairo_surface_destroy(part);
 }
 
@@ -138,7 +189,8 @@ void selectFont(cairo_t* cairo, const std::string& name, double size, int32_t st
     cairo_select_font_face(cairo, name.c_str(),
                            (style & kItalicFace) != 0 ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                            (style & kBoldFace) != 0 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cairo, size);
+    // A size of 0 would make cairo's font matrix singular and stop all drawing on the context.
+    cairo_set_font_size(cairo, std::isfinite(size) && size > 0.01 ? size : 0.01);
 }
 } // namespace
 
@@ -152,7 +204,7 @@ double measureStringWidth(const CFontDesc& font, std::string_view text)
 
 double CDrawContext::getStringWidth(std::string_view text)
 {
-    const std::string copy(text);
+    const std::string copy = displayableUtf8(text);
     selectFont(m_cairo, m_state.fontName, m_state.fontSize, m_state.fontStyle);
     cairo_text_extents_t extents;
     cairo_text_extents(m_cairo, copy.c_str(), &extents);
@@ -163,7 +215,7 @@ void CDrawContext::drawString(std::string_view text, const CRect& rect, CHoriTxt
 {
     if (text.empty() || rect.isEmpty())
         return;
-    const std::string copy(text);
+    const std::string copy = displayableUtf8(text);
     cairo_save(m_cairo);
     cairo_rectangle(m_cairo, rect.left, rect.top, rect.getWidth(), rect.getHeight());
     cairo_clip(m_cairo);

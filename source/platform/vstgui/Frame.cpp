@@ -288,6 +288,16 @@ void CFrame::finishPopup()
     menu->popupClosed(picked, index);
 }
 
+void CFrame::forwardToPopup(const std::function<void(MenuPopup&)>& event)
+{
+    // The popup may grow (a submenu opened) or shrink: redraw where it was and where it is.
+    const CRect before = m_popup->getBounds();
+    event(*m_popup);
+    invalidRect(before);
+    invalidRect(m_popup->getBounds());
+    finishPopup();
+}
+
 void CFrame::closeMenuPopup()
 {
     if (m_popup == nullptr)
@@ -329,14 +339,7 @@ void CFrame::onPlatformMouseDown(CPoint where, CButtonState buttons)
         m_tooltipText.clear();
     }
     if (m_popup != nullptr)
-    {
-        const CRect before = m_popup->getBounds();
-        m_popup->onMouseDown(where);
-        invalidRect(before);
-        invalidRect(m_popup->getBounds());
-        finishPopup();
-        return;
-    }
+        return forwardToPopup([&](MenuPopup& popup) { popup.onMouseDown(where); });
     const uint64_t now = platform::monotonicMilliseconds();
     uint32_t state = buttons;
     if (now - m_lastDownTime <= kDoubleClickMilliseconds &&
@@ -378,13 +381,7 @@ void CFrame::onPlatformMouseMoved(CPoint where, CButtonState buttons)
         }
     }
     if (m_popup != nullptr)
-    {
-        const CRect before = m_popup->getBounds();
-        m_popup->onMouseMoved(where);
-        invalidRect(before);
-        invalidRect(m_popup->getBounds());
-        return;
-    }
+        return forwardToPopup([&](MenuPopup& popup) { popup.onMouseMoved(where); });
     if (buttons.getButtonState() == 0)
     {
         CView* hover = hoveredView(where);
@@ -406,13 +403,7 @@ void CFrame::onPlatformMouseUp(CPoint where, CButtonState buttons)
 {
     m_mouseDown = false;
     if (m_popup != nullptr)
-    {
-        const CRect before = m_popup->getBounds();
-        m_popup->onMouseUp(where);
-        invalidRect(before);
-        finishPopup();
-        return;
-    }
+        return forwardToPopup([&](MenuPopup& popup) { popup.onMouseUp(where); });
     remember();
     CViewContainer::onMouseUp(where, buttons);
     forget();
@@ -421,11 +412,7 @@ void CFrame::onPlatformMouseUp(CPoint where, CButtonState buttons)
 void CFrame::onPlatformMouseWheel(CPoint where, CMouseWheelAxis axis, float distance, CButtonState buttons)
 {
     if (m_popup != nullptr)
-    {
-        m_popup->onWheel(where, distance);
-        invalidRect(m_popup->getBounds());
-        return;
-    }
+        return forwardToPopup([&](MenuPopup& popup) { popup.onWheel(where, distance); });
     remember();
     CViewContainer::onWheel(where, axis, distance, buttons);
     forget();
@@ -465,11 +452,7 @@ int32_t CFrame::onKeyDown(VstKeyCode& key)
 {
     if (m_popup != nullptr)
     {
-        const CRect before = m_popup->getBounds();
-        m_popup->onKeyDown(key);
-        invalidRect(before);
-        invalidRect(m_popup->getBounds());
-        finishPopup();
+        forwardToPopup([&](MenuPopup& popup) { popup.onKeyDown(key); });
         return 1;
     }
     if (m_focusView != nullptr)

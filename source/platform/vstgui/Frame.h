@@ -11,6 +11,7 @@
 #include "platform/vstgui/platform/Dialogs.h"
 #include "platform/vstgui/platform/Platform.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,8 +75,8 @@ public:
 
     // The editor's idle work; safe to call at any rate, does nothing when re-entered.
     void idle();
-    int32_t onKeyDown(VstKeyCode& key);
-    int32_t onKeyUp(VstKeyCode& key);
+    int32_t onKeyDown(VstKeyCode& key) override;
+    int32_t onKeyUp(VstKeyCode& key) override;
 
     // --- Drawing ------------------------------------------------------------------------------
     void invalidRect(const CRect& rect) override;
@@ -121,6 +122,7 @@ private:
     void resizeBackBuffer();
     void pollDialogs();
     void finishPopup();
+    void forwardToPopup(const std::function<void(MenuPopup&)>& event);
     void updateTooltip();
     void drawTooltip(CDrawContext& context);
     bool isInside(const CView* view, const CView* ancestor) const;

@@ -29,38 +29,22 @@ void CParamDisplay::setFont(CFontRef font)
 
 void CParamDisplay::setFontColor(const CColor& color)
 {
-    if (color != m_fontColor)
-    {
-        m_fontColor = color;
-        invalid();
-    }
+    changeLook(m_fontColor, color);
 }
 
 void CParamDisplay::setBackColor(const CColor& color)
 {
-    if (color != m_backColor)
-    {
-        m_backColor = color;
-        invalid();
-    }
+    changeLook(m_backColor, color);
 }
 
 void CParamDisplay::setFrameColor(const CColor& color)
 {
-    if (color != m_frameColor)
-    {
-        m_frameColor = color;
-        invalid();
-    }
+    changeLook(m_frameColor, color);
 }
 
 void CParamDisplay::setHoriAlign(CHoriTxtAlign align)
 {
-    if (align != m_horiAlign)
-    {
-        m_horiAlign = align;
-        invalid();
-    }
+    changeLook(m_horiAlign, align);
 }
 
 void CParamDisplay::setTextInset(const CPoint& inset)
@@ -127,10 +111,7 @@ CTextLabel::CTextLabel(const CRect& size, std::string text, CBitmap* background)
 
 void CTextLabel::setText(const std::string& text)
 {
-    if (text == m_text)
-        return;
-    m_text = text;
-    invalid();
+    changeLook(m_text, text);
 }
 
 } // namespace VSTGUI

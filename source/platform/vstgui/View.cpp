@@ -70,11 +70,7 @@ void CView::setAlphaValue(float alpha)
 
 void CView::setTransparency(bool state)
 {
-    if (m_transparent != state)
-    {
-        m_transparent = state;
-        invalid();
-    }
+    changeLook(m_transparent, state);
 }
 
 void CView::setBackground(CBitmap* background)
@@ -91,11 +87,7 @@ void CView::setBackground(CBitmap* background)
 
 void CView::setBackgroundOffset(const CPoint& offset)
 {
-    if (offset != m_backgroundOffset)
-    {
-        m_backgroundOffset = offset;
-        invalid();
-    }
+    changeLook(m_backgroundOffset, offset);
 }
 
 void CView::setAttribute(CViewAttributeID id, std::string_view value)

@@ -146,6 +146,15 @@ public:
     virtual void removed();
 
 protected:
+    // Sets a member that changes how the view looks, and redraws when it changed.
+    template <class T> void changeLook(T& member, const T& value)
+    {
+        if (member == value)
+            return;
+        member = value;
+        invalid();
+    }
+
     CRect m_size;
     CRect m_mouseableArea;
 

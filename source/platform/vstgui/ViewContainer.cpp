@@ -81,10 +81,7 @@ CView* CViewContainer::getViewAt(const CPoint& where, bool deep) const
 
 void CViewContainer::setTransform(const CGraphicsTransform& transform)
 {
-    if (transform == m_transform)
-        return;
-    m_transform = transform;
-    invalid();
+    changeLook(m_transform, transform);
 }
 
 CGraphicsTransform CViewContainer::getContentToParentTransform() const
@@ -96,11 +93,7 @@ CGraphicsTransform CViewContainer::getContentToParentTransform() const
 
 void CViewContainer::setBackgroundColor(const CColor& color)
 {
-    if (color != m_backgroundColor)
-    {
-        m_backgroundColor = color;
-        invalid();
-    }
+    changeLook(m_backgroundColor, color);
 }
 
 void CViewContainer::invalidChildRect(const CRect& rect)
@@ -190,18 +183,27 @@ CMouseEventResult CViewContainer::onMouseDown(CPoint& where, const CButtonState&
     return kMouseEventNotHandled;
 }
 
+CMouseEventResult CViewContainer::callMouseView(MouseListenerCall call, const CPoint& where,
+                                                const CButtonState& buttons)
+{
+    CView* child = m_mouseDownView;
+    CPoint point = toContent(where);
+    CMouseEventResult result = child->callMouseListener(call, point, buttons);
+    if (!handled(result) && m_mouseDownView == child)
+    {
+        point = toContent(where);
+        result = call == MouseListenerCall::MouseMoved ? child->onMouseMoved(point, buttons)
+                                                       : child->onMouseUp(point, buttons);
+    }
+    return result;
+}
+
 CMouseEventResult CViewContainer::onMouseMoved(CPoint& where, const CButtonState& buttons)
 {
     if (m_mouseDownView == nullptr)
         return kMouseEventNotHandled;
     CView* child = m_mouseDownView;
-    CPoint point = toContent(where);
-    CMouseEventResult result = child->callMouseListener(MouseListenerCall::MouseMoved, point, buttons);
-    if (!handled(result) && m_mouseDownView == child)
-    {
-        point = toContent(where);
-        result = child->onMouseMoved(point, buttons);
-    }
+    const CMouseEventResult result = callMouseView(MouseListenerCall::MouseMoved, where, buttons);
     if (result == kMouseMoveEventHandledButDontNeedMoreEvents && m_mouseDownView == child)
         m_mouseDownView = nullptr;
     return result;
@@ -211,14 +213,7 @@ CMouseEventResult CViewContainer::onMouseUp(CPoint& where, const CButtonState& b
 {
     if (m_mouseDownView == nullptr)
         return kMouseEventNotHandled;
-    CView* child = m_mouseDownView;
-    CPoint point = toContent(where);
-    CMouseEventResult result = child->callMouseListener(MouseListenerCall::MouseUp, point, buttons);
-    if (!handled(result) && m_mouseDownView == child)
-    {
-        point = toContent(where);
-        result = child->onMouseUp(point, buttons);
-    }
+    const CMouseEventResult result = callMouseView(MouseListenerCall::MouseUp, where, buttons);
     m_mouseDownView = nullptr;
     return result;
 }

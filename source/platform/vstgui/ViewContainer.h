@@ -61,6 +61,8 @@ protected:
     // Draws the background colour (unless transparent) and the background bitmap.
     void drawBackground(CDrawContext* context);
     CPoint toContent(const CPoint& where) const;
+    // Passes a move or release to the view that took the press: its listeners, then itself.
+    CMouseEventResult callMouseView(MouseListenerCall call, const CPoint& where, const CButtonState& buttons);
 
 private:
     std::vector<CView*> m_children;

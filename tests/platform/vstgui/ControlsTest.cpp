@@ -186,3 +186,29 @@ TEST(Control, RemovingAHeldControlEndsItsEdit)
     window.up(50, 30);
     EXPECT_EQ(editor.events, (std::vector<std::string>{"beginEdit 5", "endEdit 5"}));
 }
+
+TEST(TextLabel, TextThatIsNotUtf8NeitherBreaksTheLabelNorTheViewsDrawnAfterIt)
+{
+    OffscreenFrame window({0, 0, 300, 100});
+    for (const char* text : {"Caf\xE9 \xB4", "\xFF\xFE", "ok\xC3", "\xED\xA0\x80"})
+    {
+        auto* label = new CTextLabel({0, 0, 200, 50}, text);
+        label->setFont(
+            owned(new CFontDesc("DejaVu Sans", 0)).get()); // a size of 0 draws nothing, but harms nothing
+        window.frame->addView(label);
+        auto* after = new CViewContainer({200, 0, 300, 100});
+        after->setBackgroundColor({0, 200, 0, 255});
+        window.frame->addView(after);
+        window.frame->idle();
+        EXPECT_EQ(pixelAt(window.frame->getBackBuffer(), 250, 50), 0xFF00C800u) << text;
+        window.frame->removeView(label);
+        window.frame->removeView(after);
+    }
+    auto* latin = new CTextLabel({0, 0, 300, 100}, "Caf\xE9");
+    window.frame->addView(latin);
+    window.frame->idle();
+    int lit = 0; // white text on the black label
+    for (int x = 0; x < 300; ++x)
+        lit += pixelAt(window.frame->getBackBuffer(), x, 50) != 0xFF000000u;
+    EXPECT_GT(lit, 0) << "a Latin-1 name is still drawn";
+}

@@ -2,6 +2,7 @@
 // idle before open and after close, keys passed to the frame as the host sends them, edit
 // gestures reaching the host, the resize handshake and the shared knob mode.
 
+#include "BuildingEditor.h"
 #include "ToolkitFixture.h"
 #include "platform/vst24/AudioEffectX.h"
 #include "platform/vstgui/editor/AEffGUIEditor.h"
@@ -37,30 +38,19 @@ intptr_t VST24_CALLBACK host(AEffect*, int32_t opcode, int32_t index, intptr_t v
     }
 }
 
-// An editor whose frame is offscreen, with one kick button (tag 12) and one text field.
-class OffscreenEditor : public AEffGUIEditor
+// An offscreen editor with one kick button (tag 12) and one text field.
+struct OffscreenEditor : BuildingEditor
 {
-public:
-    using AEffGUIEditor::AEffGUIEditor;
     CTextEdit* edit = nullptr;
-
-    bool open(void* parent) override
+    explicit OffscreenEditor(AudioEffect* effect)
+        : BuildingEditor(effect, PlatformType::kOffscreen, {0, 0, 400, 300})
     {
-        AEffGUIEditor::open(parent);
-        auto* frame = new CFrame({0, 0, 400, 300}, this);
-        frame->addView(new CKickButton({0, 0, 100, 50}, nullptr, 12, nullptr));
-        edit = new CTextEdit({0, 100, 300, 150}, nullptr, -1, "name");
-        frame->addView(edit);
-        frame->open(parent, PlatformType::kOffscreen);
-        setFrame(frame);
-        return true;
-    }
-    void close() override
-    {
-        if (m_frame != nullptr)
-            m_frame->forget();
-        setFrame(nullptr);
-        AEffGUIEditor::close();
+        build = [this](CFrame* frame)
+        {
+            frame->addView(new CKickButton({0, 0, 100, 50}, nullptr, 12, nullptr));
+            edit = new CTextEdit({0, 100, 300, 150}, nullptr, -1, "name");
+            frame->addView(edit);
+        };
     }
 };
 

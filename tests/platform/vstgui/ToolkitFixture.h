@@ -18,28 +18,10 @@ namespace toolkittest
 inline std::vector<unsigned char> makePng(int width, int height,
                                           const std::function<void(cairo_t*)>& paint = {})
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cairo = cairo_create(surface);
-    if (paint)
-        paint(cairo);
-    else
-    {
+    return VSTGUI::paintPng(width, height, paint ? paint : [](cairo_t* cairo) {
         cairo_set_source_rgb(cairo, 0.5, 0.5, 0.5);
         cairo_paint(cairo);
-    }
-    cairo_destroy(cairo);
-    std::vector<unsigned char> bytes;
-    cairo_surface_write_to_png_stream(
-        surface,
-        [](void* closure, const unsigned char* data, unsigned int length)
-        {
-            auto* out = static_cast<std::vector<unsigned char>*>(closure);
-            out->insert(out->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    cairo_surface_destroy(surface);
-    return bytes;
+    });
 }
 
 // A vertical strip of frames, frame k filled with grey level k (so a pixel tells the frame).

@@ -4,7 +4,9 @@
 // drags, typing, a menu pick, a resize through the host's size request, close and reopen. What
 // the screen shows is compared with the frame's back buffer and with an offscreen rendering.
 
+#include "../BuildingEditor.h"
 #include "../ToolkitFixture.h"
+#include "X11HostWindow.h"
 #include "platform/vst24/AudioEffectX.h"
 #include "platform/vstgui/editor/AEffGUIEditor.h"
 #include "platform/vstgui/platform/ChildProcess.h"
@@ -103,41 +105,23 @@ struct Recorder : IControlListener
     }
 };
 
-class TestEditor : public AEffGUIEditor
+struct TestEditor : BuildingEditor
 {
-public:
-    using AEffGUIEditor::AEffGUIEditor;
     Recorder recorder;
     TestViews views;
-    double zoom = 0.5;
 
-    bool open(void* parent) override
+    explicit TestEditor(AudioEffect* effect)
+        : BuildingEditor(effect, PlatformType::kX11EmbedWindowID, {0, 0, 1200, 800})
     {
-        if (m_frame != nullptr)
-            close(); // a second open without close replaces the frame
-        AEffGUIEditor::open(parent);
-        setKnobMode(kLinearMode); // as the plug-in's editor does
-        auto* frame = new CFrame({0, 0, 1200, 800}, this);
-        buildTree(frame, &recorder, views);
-        CGraphicsTransform scale;
-        scale.scale(zoom, zoom);
-        frame->setTransform(scale);
-        frame->setSize(1200 * zoom, 800 * zoom);
-        if (!frame->open(parent))
+        build = [this](CFrame* frame)
         {
-            frame->forget();
-            AEffGUIEditor::close();
-            return false;
-        }
-        setFrame(frame);
-        return true;
-    }
-    void close() override
-    {
-        if (m_frame != nullptr)
-            m_frame->forget();
-        setFrame(nullptr);
-        AEffGUIEditor::close();
+            setKnobMode(kLinearMode); // as the plug-in's editor does
+            buildTree(frame, &recorder, views);
+            CGraphicsTransform scale;
+            scale.scale(0.5, 0.5);
+            frame->setTransform(scale);
+            frame->setSize(600, 400);
+        };
     }
 };
 
@@ -153,79 +137,7 @@ public:
 };
 
 // --- X11 and xdotool -------------------------------------------------------------------------
-struct HostWindow
-{
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    xcb_window_t window = 0;
-
-    HostWindow()
-    {
-        if (xcb_connection_has_error(connection) != 0)
-            return;
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        window = xcb_generate_id(connection);
-        const uint32_t values[] = {screen->white_pixel};
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1300, 900, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
-        xcb_map_window(connection, window);
-        xcb_flush(connection);
-    }
-    ~HostWindow()
-    {
-        destroy();
-        xcb_disconnect(connection);
-    }
-    void destroy()
-    {
-        if (window != 0)
-            xcb_destroy_window(connection, window);
-        xcb_flush(connection);
-        window = 0;
-    }
-    void* handle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(window)); }
-    std::vector<xcb_window_t> children() const
-    {
-        std::vector<xcb_window_t> result;
-        xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
-        if (tree != nullptr)
-        {
-            const xcb_window_t* list = xcb_query_tree_children(tree);
-            result.assign(list, list + xcb_query_tree_children_length(tree));
-            std::free(tree);
-        }
-        return result;
-    }
-    CRect geometry(xcb_window_t of) const
-    {
-        xcb_get_geometry_reply_t* g =
-            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, of), nullptr);
-        CRect r;
-        if (g != nullptr)
-            r = {double(g->x), double(g->y), double(g->x + g->width), double(g->y + g->height)};
-        std::free(g);
-        return r;
-    }
-    // The screen's pixels of a window (24-bit, as 0x00RRGGBB).
-    std::vector<uint32_t> grab(xcb_window_t of, int width, int height) const
-    {
-        xcb_get_image_reply_t* image =
-            xcb_get_image_reply(connection,
-                                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, of, 0, 0,
-                                              uint16_t(width), uint16_t(height), ~0u),
-                                nullptr);
-        std::vector<uint32_t> pixels;
-        if (image != nullptr)
-        {
-            const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
-            pixels.assign(data, data + width * height);
-            std::free(image);
-        }
-        for (uint32_t& p : pixels)
-            p &= 0xFFFFFF;
-        return pixels;
-    }
-};
+using testsupport::HostWindow;
 
 // Runs xdotool while the editor is idled at the given rate, as a host keeps calling idle.
 void xdotool(TestEffect& effect, std::vector<std::string> arguments, int rateHz = 50)
