@@ -4,53 +4,29 @@
 // same way, and checks the bank.
 
 #include "EditorFixture.h"
+#include "X11HostWindow.h"
 #include "platform/vstgui/platform/ChildProcess.h"
 #include "zulib/patch/Sysex.h"
 
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
 
 using namespace VSTGUI;
 using namespace editortest;
 
 namespace
 {
-// A top-level window standing in for the host's editor window.
-struct HostWindow
-{
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    xcb_window_t window = 0;
-
-    HostWindow()
-    {
-        if (xcb_connection_has_error(connection) != 0)
-            return;
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        window = xcb_generate_id(connection);
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1280, 720, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        xcb_map_window(connection, window);
-        xcb_flush(connection);
-    }
-    ~HostWindow()
-    {
-        if (window != 0)
-            xcb_destroy_window(connection, window);
-        xcb_disconnect(connection);
-    }
-    void* handle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(window)); }
-};
-
 struct EditorInWindow
 {
-    HostStandIn host;
-    zulib::Plugin plugin{host};
+    zueditortest::CoreHost coreHost;
+    zueditortest::Glue glue;
+    zulib::Plugin plugin{coreHost};
     std::unique_ptr<ZuEditor> editor;
 
     explicit EditorInWindow(void* parent)
     {
-        host.attach(plugin);
-        editor = std::make_unique<ZuEditor>(&plugin, parent, nullptr, &host, EditorRect{0, 0, 1280, 720});
+        coreHost.plugin = &plugin;
+        glue.plugin = &plugin;
+        editor = std::make_unique<ZuEditor>(&plugin, parent, &glue, &glue, EditorRect{0, 0, 1280, 720});
     }
     void idleFor(int milliseconds)
     {
@@ -126,7 +102,7 @@ TEST(BrowserWithZenity, ExportsTheCurrentSingleAndImportsItElsewhere)
         GTEST_SKIP() << "needs a display: run under xvfb-run";
     if (!platform::ChildProcess::isInstalled("zenity") || !platform::ChildProcess::isInstalled("xdotool"))
         GTEST_SKIP() << "needs zenity and xdotool";
-    HostWindow window;
+    testsupport::HostWindow window;
     ASSERT_NE(window.window, 0u);
     EditorInWindow open(window.handle());
     ASSERT_TRUE(open.editor->getFrame()->isOpen());

@@ -1,9 +1,10 @@
 #pragma once
 // The real editor on a real core, its frame opened offscreen so that clicks, keys and dialogs run
-// as in a host: the host stand-in feeds edits and reported values back into the core as the VST
-// adapter does. A stand-in dialog program answers the file dialogs and message boxes from a
-// script of answers and records what it was asked.
+// as in a host: the stand-ins of the editor's own fixture feed edits and reported values back
+// into the core as the VST adapter does. A stand-in dialog program answers the file dialogs and message boxes
+// from a script of answers and records what it was asked.
 
+#include "ZuEditorFixture.h"
 #include "platform/vstgui/vstgui.h"
 #include "zueditor/ZuEditor.h"
 #include "zulib/plugin/Plugin.h"
@@ -26,50 +27,18 @@ namespace editortest
 
 namespace fs = std::filesystem;
 
-class HostStandIn : public zulib::IPluginListener, public ZuEditorListener
-{
-public:
-    void attach(zulib::Plugin& plugin) { m_plugin = &plugin; }
-
-    // --- zulib::IPluginListener: reported values come back as the host's automation --------
-    void onProgramChanged(uint32_t) override {}
-    void onSingleChanged(uint32_t) override {}
-    void onCurrentSingleParametersChanged(uint32_t) override {}
-    void sendSysex(const zulib::MidiEvent&) override {}
-    void onSinglesChanged(uint32_t, uint32_t) override {}
-    void onParameterChanged(uint32_t index, float value) override
-    {
-        if (m_plugin != nullptr)
-            m_plugin->setParameter(index, value);
-    }
-    void getAdditionalState(std::vector<uint8_t>&) override {}
-    void setAdditionalState(const std::vector<uint8_t>&) override {}
-
-    // --- ZuEditorListener ----------------------------------------------------------------------
-    void onParameterEdited(uint32_t id, float value) override
-    {
-        edits.emplace_back(id, value);
-        m_plugin->setParameter(id, value);
-    }
-    void onEditorResized() override { ++resized; }
-
-    std::vector<std::pair<uint32_t, float>> edits;
-    int resized = 0;
-
-private:
-    zulib::Plugin* m_plugin = nullptr;
-};
-
 struct OpenEditor
 {
-    HostStandIn host;
-    zulib::Plugin plugin{host};
+    zueditortest::CoreHost coreHost;
+    zueditortest::Glue glue;
+    zulib::Plugin plugin{coreHost};
     std::unique_ptr<ZuEditor> editor;
 
     explicit OpenEditor(const EditorRect& rect = {0, 0, 2560, 1440})
     {
-        host.attach(plugin);
-        editor = std::make_unique<ZuEditor>(&plugin, nullptr, nullptr, &host, rect);
+        coreHost.plugin = &plugin;
+        glue.plugin = &plugin;
+        editor = std::make_unique<ZuEditor>(&plugin, nullptr, &glue, &glue, rect);
         frame()->open(nullptr, VSTGUI::PlatformType::kOffscreen);
     }
 

@@ -102,14 +102,14 @@ TEST(SourceMix, RightClickCentresAndSetsBothMixesToTheMiddle)
     open.plugin.setParameter(Mix12, 0.3f);
     open.plugin.setParameter(Mix34, 0.6f);
     open.frame()->idle();
-    open.host.edits.clear();
+    open.glue.edits.clear();
 
     open.click(open.view<CView>("throttle"), kRButton);
     EXPECT_FLOAT_EQ(open.plugin.getParameter(Mix12), 0.5f);
     EXPECT_FLOAT_EQ(open.plugin.getParameter(Mix34), 0.5f);
-    ASSERT_EQ(open.host.edits.size(), 2u);
-    EXPECT_EQ(open.host.edits[0].first, Mix12); // vertical first, then horizontal
-    EXPECT_EQ(open.host.edits[1].first, Mix34);
+    ASSERT_EQ(open.glue.edits.size(), 2u);
+    EXPECT_EQ(open.glue.edits[0].id, Mix12); // vertical first, then horizontal
+    EXPECT_EQ(open.glue.edits[1].id, Mix34);
     EXPECT_NEAR(throttleTopLeft(open).x, 123, 0.01);
     EXPECT_NEAR(throttleTopLeft(open).y, 123, 0.01);
 }
@@ -164,7 +164,7 @@ TEST(ResizeGrip, DraggingScalesTheWindowWithinItsLimits)
 {
     OpenEditor open({0, 0, 1280, 720});
     ASSERT_DOUBLE_EQ(open.editor->getZoom(), 0.5);
-    const int resizedBefore = open.host.resized;
+    const int resizedBefore = open.glue.resized;
     CView* grip = open.view<CView>("resizeHandle");
     const CPoint start = OpenEditor::centreOf(grip);
 
@@ -172,7 +172,7 @@ TEST(ResizeGrip, DraggingScalesTheWindowWithinItsLimits)
     open.frame()->onPlatformMouseMoved({start.x * 1.5, start.y * 1.5}, kLButton);
     EXPECT_NEAR(open.editor->getZoom(), 0.75, 0.001);
     EXPECT_NEAR(open.frame()->getWidth(), 1920, 1);
-    EXPECT_GT(open.host.resized, resizedBefore);
+    EXPECT_GT(open.glue.resized, resizedBefore);
 
     // Points keep counting from where the drag began, whatever the window's size meanwhile.
     open.frame()->onPlatformMouseMoved({start.x * 2, start.y * 2}, kLButton);

@@ -85,7 +85,7 @@ TEST(PatchBrowser, AFreshEditorShowsPageZeroWhateverTheCurrentSingle)
     Browser browser;
     browser.plugin.setSingle(200);
     browser.editor.reset();
-    browser.editor = std::make_unique<ZuEditor>(&browser.plugin, nullptr, nullptr, &browser.host,
+    browser.editor = std::make_unique<ZuEditor>(&browser.plugin, nullptr, &browser.glue, &browser.glue,
                                                 EditorRect{0, 0, 2560, 1440});
 
     EXPECT_EQ(browser.title(), "Zu FACTORY");
