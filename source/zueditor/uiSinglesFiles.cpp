@@ -50,7 +50,7 @@ void uiSingles::chooseFile(uint32_t button)
         // Nothing could show a dialog: say so in the window instead of doing nothing.
         LOG_LINE("No file dialog program (zenity or kdialog) is installed");
         if (m_romcardName != nullptr)
-            m_romcardName->setText("NO FILE DIALOG: INSTALL ZENITY");
+            m_romcardName->setText("INSTALL ZENITY FOR FILES");
         return;
     }
     const bool save = button == SingleExport || button == BankExport;

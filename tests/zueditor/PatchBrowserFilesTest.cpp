@@ -347,6 +347,6 @@ TEST(PatchBrowserFiles, WithoutADialogProgramTheFileButtonsSaySo)
         SCOPED_TRACE(button);
         files.click(button);
         EXPECT_EQ(files.frame()->getPendingDialogCount(), 0u);
-        EXPECT_EQ(files.view<CTextLabel>("romcardName")->getText(), "NO FILE DIALOG: INSTALL ZENITY");
+        EXPECT_EQ(files.view<CTextLabel>("romcardName")->getText(), "INSTALL ZENITY FOR FILES");
     }
 }
