@@ -50,18 +50,6 @@ namespace
 constexpr int kBlock = 512;
 constexpr int kSecond = 49920;
 
-class SilentListener : public IEngineListener
-{
-public:
-    void onCurrentSingleChanged(int) override {}
-    void onSingleModified(int) override {}
-    void onCurrentSingleParametersChanged(int) override {}
-    void sendSysex(const MidiEvent&) override {}
-    void onSinglesReplaced(int, int) override {}
-    void getAdditionalState(std::vector<uint8_t>&) override {}
-    void setAdditionalState(const std::vector<uint8_t>&) override {}
-};
-
 // Four looping sources with every modulation live: LFO vibrato deepened by wheel and pressure,
 // pressure to pitch and level, auto-bend, key scaling, velocity and an AM pair.
 Single fourSourceSingle()
@@ -138,7 +126,7 @@ struct BenchEngine
     }
 
     testsupport::LogCapture quiet;
-    SilentListener listener;
+    SilentEngineListener listener;
     Engine engine{listener};
     float left[kBlock] = {};
     float right[kBlock] = {};

@@ -864,9 +864,16 @@ bool isSineWave(int number)
 
 int cycleBandLimit(int cycle)
 {
-    static constexpr int kTopKeys[kCycleCount] = {47, 59, 71, 83, 96};
+    // The highest key that plays each cycle; the top zone reaches to 127, but only notes up to
+    // 108 are asked to sound clean.
+    static constexpr int kTopKeys[kCycleCount] = {47, 59, 71, 83, 108};
+    // At the engine's 49,920 Hz a harmonic above half the rate folds back to 49,920 Hz minus its
+    // frequency; keeping every harmonic at or below 29,920 Hz lets the folded ones land only above
+    // 20 kHz, where nobody hears them, while the zone's lower keys keep as many harmonics as the
+    // top key allows.
+    constexpr double kHighestHarmonicHz = 49920.0 - 20000.0;
     const double topFrequency = 440.0 * std::pow(2.0, (kTopKeys[cycle] - 69) / 12.0);
-    return std::min(kMaxHarmonic, static_cast<int>(20000.0 / topFrequency));
+    return std::min(kMaxHarmonic, static_cast<int>(kHighestHarmonicHz / topFrequency));
 }
 
 Spectrum cyclicSpectrum(int number)

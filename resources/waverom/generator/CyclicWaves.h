@@ -19,7 +19,8 @@ using HalfCycle = std::array<double, kHalfCycle>;
 // The spectrum of cyclic waveform `number` (1..204), before band limiting and scaling.
 Spectrum cyclicSpectrum(int number);
 
-// The highest harmonic cycle `cycle` (0..4) keeps: h * f(K) <= 20 kHz for the zone's top key K.
+// The highest harmonic cycle `cycle` (0..4) keeps: h * f(K) <= 29,920 Hz for the highest key K
+// that plays it (108 for the top zone), so that nothing folds below 20 kHz at the engine rate.
 int cycleBandLimit(int cycle);
 
 // True for the "Sin" waveforms 1..13, which keep their single harmonic in every zone.

@@ -75,6 +75,7 @@ Signal bassDrum(size_t length)
     // The beater's click.
     addNoise(s, random, 0.35, 0.0002, 0.0015, 200.0, 3500.0);
     finishRegion(s, 4, 1600);
+    fadeTailToSilence(s);
     return s;
 }
 
@@ -88,6 +89,7 @@ Signal acousticSnare(size_t length, size_t leadIn)
     // The stick.
     addNoise(s, random, 1.0, 0.0001, 0.0012, 2500.0, 0.0);
     finishRegion(s, 4, 1800, leadIn);
+    fadeTailToSilence(s);
     return s;
 }
 
@@ -99,6 +101,7 @@ Signal tightSnare(size_t length)
     addNoise(s, random, 2.0, 0.0004, 0.028, 2600.0, 12000.0);
     addNoise(s, random, 1.2, 0.0001, 0.0008, 3000.0, 0.0);
     finishRegion(s, 4, 900);
+    fadeTailToSilence(s);
     return s;
 }
 
@@ -122,6 +125,7 @@ Signal electronicSnare(size_t length)
     for (size_t n = 0; n < length; ++n)
         s[n] += 2.5 * noise[n];
     finishRegion(s, 4, 900);
+    fadeTailToSilence(s);
     return s;
 }
 
@@ -136,6 +140,7 @@ Signal rimShot(size_t length)
         addMode(s, 0, m[0], m[1], m[2], random.range(0.0, 2.0 * kPi));
     addNoise(s, random, 1.2, 0.0001, 0.0015, 1500.0, 0.0);
     finishRegion(s, 4, 700);
+    fadeTailToSilence(s);
     return s;
 }
 
@@ -146,6 +151,7 @@ Signal acousticTom(size_t length, size_t leadIn)
     addMembrane(s, 138.0, 0.3, 0.12, 5, 0.6);
     addNoise(s, random, 0.5, 0.0002, 0.004, 800.0, 6000.0);
     finishRegion(s, 4, 2500, leadIn);
+    fadeTailToSilence(s);
     return s;
 }
 
@@ -177,6 +183,7 @@ Signal hiHat(size_t length)
         s[n] = metal[n];
     addNoise(s, random, 0.9, 0.0002, 0.018, 7000.0, 0.0);
     finishRegion(s, 4, 600);
+    fadeTailToSilence(s);
     return s;
 }
 
@@ -196,6 +203,7 @@ Signal crashCymbal(size_t length)
     addNoise(s, random, 0.5, 0.002, 0.35, 3000.0, 14000.0);
     addNoise(s, random, 0.6, 0.0002, 0.006, 2000.0, 0.0);
     finishRegion(s, 4, 9000);
+    fadeTailToSilence(s);
     return s;
 }
 
@@ -215,6 +223,7 @@ Signal rideCymbal(size_t length)
     addNoise(s, random, 0.45, 0.0001, 0.002, 3000.0, 0.0);
     addNoise(s, random, 0.12, 0.002, 0.25, 5000.0, 0.0);
     finishRegion(s, 4, 5000);
+    fadeTailToSilence(s);
     return s;
 }
 

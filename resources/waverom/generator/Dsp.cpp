@@ -128,6 +128,32 @@ void fadeOut(Signal& signal, size_t length, size_t silentTail)
         signal[n] = 0;
 }
 
+void fadeTailToSilence(Signal& signal, double thresholdSteps, size_t length)
+{
+    // The last 40% of the region decays by a further 40 dB, exponentially like the hit itself, so
+    // that a hit still ringing near the end of its region has died away before the region ends.
+    const size_t decayStart = signal.size() - signal.size() * 2 / 5;
+    const double perSample = std::pow(10.0, -40.0 / 20.0 / static_cast<double>(signal.size() - decayStart));
+    double gain = 1.0;
+    for (size_t n = decayStart; n < signal.size(); ++n)
+    {
+        signal[n] *= gain;
+        gain *= perSample;
+    }
+    // The image stores round(x * 128): a magnitude below (steps - 0.5) / 128 rounds to fewer steps.
+    const double threshold = (thresholdSteps - 0.5) / 128.0;
+    size_t last = signal.size();
+    while (last > 0 && std::fabs(signal[last - 1]) < threshold)
+        --last;
+    for (size_t n = last; n < signal.size(); ++n)
+    {
+        const size_t k = n - last;
+        signal[n] *= k < length
+                         ? 0.5 + 0.5 * std::cos(kPi * static_cast<double>(k) / static_cast<double>(length))
+                         : 0.0;
+    }
+}
+
 void normalize(Signal& signal, double peak)
 {
     double largest = 0;

@@ -117,6 +117,12 @@ void limitTransients(Signal& signal);
 // removal, a short fade-in, a fade-out to silence and transient-limited normalization.
 void finishRegion(Signal& signal, size_t fadeInLength, size_t fadeOutLength, size_t leadIn = 0);
 
+// Ends a decaying one-shot in digital silence: its last 40% decays by a further 40 dB, and after
+// the last sample that would still be stored as `thresholdSteps` steps of the 8-bit image or more,
+// a raised-cosine fade of `length` samples takes it to zero, so the tail neither stops while
+// audible nor rattles on in isolated one-step spikes.
+void fadeTailToSilence(Signal& signal, double thresholdSteps = 2.0, size_t length = 500);
+
 // Soft saturation used by overdriven and breathy sources.
 inline double softClip(double x)
 {

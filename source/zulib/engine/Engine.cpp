@@ -230,6 +230,36 @@ void Engine::renderVoices(const Single& single, const float* vibrato, float* lef
     m_voices.resize(kept);
 }
 
+void Engine::mixOutput(const Single& single, float* left, float* right, int count, float rate)
+{
+    const float volume = tables::lookup(tables::volumeTable, single.volume);
+    const float targetLeft = m_controls.panLeft * volume * m_controls.channelVolume;
+    const float targetRight = volume * m_controls.panRight * m_controls.channelVolume;
+    if (m_gainJumps)
+    {
+        m_gainLeft.reset(targetLeft);
+        m_gainRight.reset(targetRight);
+        m_gainJumps = false;
+    }
+    const float step = SmoothedGain::stepPerSample(rate);
+    for (int n = 0; n < count; ++n)
+    {
+        left[n] = m_runLeft[n] * m_gainLeft.next(targetLeft, step);
+        right[n] = m_runRight[n] * m_gainRight.next(targetRight, step);
+    }
+    if (m_fadingVoices.count() == 0)
+        return;
+    // Cut voices carry the gains they were cut with.
+    std::fill_n(m_runFadeLeft, count, 0.0f);
+    std::fill_n(m_runFadeRight, count, 0.0f);
+    m_fadingVoices.render(m_runVibrato, m_runFadeLeft, m_runFadeRight, count);
+    for (int n = 0; n < count; ++n)
+    {
+        left[n] += m_runFadeLeft[n];
+        right[n] += m_runFadeRight[n];
+    }
+}
+
 void Engine::process(float* const* outputs, int sampleCount, const std::vector<MidiEvent>& events)
 {
     DenormalGuard denormalGuard;
@@ -284,13 +314,7 @@ void Engine::process(float* const* outputs, int sampleCount, const std::vector<M
         std::fill_n(m_runLeft, run, 0.0f);
         std::fill_n(m_runRight, run, 0.0f);
         renderVoices(*single, m_runVibrato, m_runLeft, m_runRight, run);
-
-        const float gain = tables::lookup(tables::volumeTable, single->volume);
-        for (int n = 0; n < run; ++n)
-        {
-            outLeft[j + n] = m_runLeft[n] * m_controls.panLeft * gain * m_controls.channelVolume;
-            outRight[j + n] = m_runRight[n] * gain * m_controls.panRight * m_controls.channelVolume;
-        }
+        mixOutput(*single, outLeft + j, outRight + j, run, rate);
         j += run;
     }
 

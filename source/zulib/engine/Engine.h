@@ -5,12 +5,14 @@
 // its owner calls it with the engine lock held.
 
 #include "zulib/engine/ControlValues.h"
+#include "zulib/engine/FadingVoices.h"
 #include "zulib/engine/IEngineListener.h"
 #include "zulib/engine/Lfo.h"
 #include "zulib/engine/MidiEvent.h"
 #include "zulib/engine/ParameterStore.h"
 #include "zulib/engine/RandomSource.h"
 #include "zulib/engine/RateConverter.h"
+#include "zulib/engine/SmoothedGain.h"
 #include "zulib/engine/Voice.h"
 #include "zulib/patch/Parameters.h"
 #include "zulib/patch/Single.h"
@@ -59,6 +61,8 @@ public:
     // them, and dispatches the events at their sample offsets.
     void process(float* const* outputs, int sampleCount, const std::vector<MidiEvent>& events);
     void handleEvent(const MidiEvent& event);
+    // Cuts every voice without release: each fades out over about 2 ms with the single it was
+    // playing, and no longer counts as a voice.
     void stopAllVoices();
     // The converter's internal rate while one is attached, else the host rate.
     float engineRate() const;
@@ -116,6 +120,11 @@ public:
     const ParameterStore& parameters() const { return m_parameters; }
     const Lfo& lfo() const { return m_lfo; }
     size_t voiceCount() const { return m_voices.size(); }
+    // Cut voices still fading out; they are not voices for anything the engine decides.
+    int fadingVoiceCount() const { return m_fadingVoices.count(); }
+    // The output gains applied to the last sample rendered (smoothed), left and right.
+    float appliedGainLeft() const { return m_gainLeft.value(); }
+    float appliedGainRight() const { return m_gainRight.value(); }
     const Voice& voice(size_t index) const { return *m_voices[index]; }
     const std::vector<uint8_t>& noteStack() const { return m_noteStack; }
     bool isNoteSustained(uint8_t note) const { return m_sustainedNotes[note & 0x7F]; }
@@ -142,8 +151,14 @@ private:
     float m_runRight[Voice::kMaxRun] = {};
     ParameterStore m_parameters;
     std::vector<std::unique_ptr<Voice>> m_voices; // in note-on order
-    bool m_sustainedNotes[128] = {};              // note-offs deferred by the sustain pedal
-    std::vector<uint8_t> m_noteStack;             // held notes, most recent last (Solo mode)
+    FadingVoices m_fadingVoices;                  // cut voices finishing their fade
+    float m_runFadeLeft[Voice::kMaxRun] = {};
+    float m_runFadeRight[Voice::kMaxRun] = {};
+    SmoothedGain m_gainLeft; // volume x pan x channel volume, as applied
+    SmoothedGain m_gainRight;
+    bool m_gainJumps = true;          // with no voice left to hear it, the gain takes its target at once
+    bool m_sustainedNotes[128] = {};  // note-offs deferred by the sustain pedal
+    std::vector<uint8_t> m_noteStack; // held notes, most recent last (Solo mode)
 
     // --- Used by the program-state operations ----------------------------------------------
     // Starts a ramp of parameter id toward value (in parameter units): over 5000 samples when
@@ -161,6 +176,11 @@ private:
     void renderVoices(const Single& single, const float* vibrato, float* left, float* right, int count);
     void handleControlChange(uint8_t controller, uint8_t value);
     void handleProgramChange(uint8_t program);
+    // Hands a cut voice to the fades, playing on with the current single and controls.
+    void fadeOut(std::unique_ptr<Voice>& voice);
+    // Output samples of a run: the voices' sums times the smoothed output gains, plus the
+    // fading voices with the gains they were cut with.
+    void mixOutput(const Single& single, float* left, float* right, int count, float rate);
 };
 
 } // namespace zulib

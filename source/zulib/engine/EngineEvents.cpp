@@ -154,8 +154,13 @@ void Engine::noteOn(uint8_t note, uint8_t velocity)
 
     const int mode = polyModeOf(*single);
     if (mode == kPoly1)
-        std::erase_if(m_voices,
-                      [note](const std::unique_ptr<Voice>& voice) { return voice->note() == note; });
+    {
+        // The earlier voice on this note is cut: it fades out and is no longer a voice.
+        for (auto& voice : m_voices)
+            if (voice->note() == note)
+                fadeOut(voice);
+        std::erase(m_voices, nullptr);
+    }
     else if (mode == kSolo)
         for (auto& voice : m_voices)
             voice->fastRelease();
@@ -203,8 +208,23 @@ void Engine::noteOff(uint8_t note)
 
 void Engine::stopAllVoices()
 {
+    for (auto& voice : m_voices)
+        fadeOut(voice);
     m_voices.clear();
     m_noteStack.clear();
+    // No voice hears the output gain now, so it may take the next single's value at once.
+    m_gainJumps = true;
+}
+
+void Engine::fadeOut(std::unique_ptr<Voice>& voice)
+{
+    // A voice can only fade with a single to play; without one (while a state loads) it stops,
+    // as it also does when every fade slot is busy.
+    const Single* single = currentSingleOrNull();
+    const float rate = engineRate();
+    if (single == nullptr || !(rate > 0) ||
+        !m_fadingVoices.add(voice, *single, m_controls, m_gainLeft.value(), m_gainRight.value(), rate))
+        voice.reset();
 }
 
 } // namespace zulib

@@ -132,11 +132,11 @@ bool Engine::setSingle(uint32_t index)
         return true;
 
     LOG_LINE("Switching to single " << index);
+    stopAllVoices(); // the cut voices fade out with the single they were playing
     m_currentSingle = index;
     m_currentSingleValid = true;
     const Single& single = m_singles[index];
     setBendRange(single.pitchBendDepth);
-    stopAllVoices();
     dumpSingle(single);
     refreshParametersFromSingle(single);
     m_listener.onCurrentSingleChanged(static_cast<int>(index));
@@ -150,10 +150,11 @@ bool Engine::storeSingle(uint32_t index, const Single& single)
     if (m_singles[index] == single)
         return true;
 
+    if (index == m_currentSingle)
+        stopAllVoices(); // before the store, so the cut voices fade with what they played
     m_singles[index] = single;
     if (index == m_currentSingle)
     {
-        stopAllVoices();
         refreshParametersFromSingle(m_singles[index]);
         m_listener.onCurrentSingleParametersChanged(static_cast<int>(index));
     }
@@ -320,6 +321,7 @@ bool Engine::loadState(const std::vector<uint8_t>& chunk)
     if (!state.blob.empty())
         m_listener.setAdditionalState(state.blob);
 
+    stopAllVoices(); // the cut voices fade out with the single they were playing
     m_singles = std::move(state.singles);
     m_currentSingleValid = false; // makes setSingle switch even to the same index
     setSingle(static_cast<uint32_t>(state.currentSingle));

@@ -23,4 +23,17 @@ public:
     virtual ~IEngineListener() = default;
 };
 
+// A listener for an engine nobody watches: offline renders and measurements.
+class SilentEngineListener : public IEngineListener
+{
+public:
+    void onCurrentSingleChanged(int) override {}
+    void onSingleModified(int) override {}
+    void onCurrentSingleParametersChanged(int) override {}
+    void sendSysex(const MidiEvent&) override {}
+    void onSinglesReplaced(int, int) override {}
+    void getAdditionalState(std::vector<uint8_t>&) override {}
+    void setAdditionalState(const std::vector<uint8_t>&) override {}
+};
+
 } // namespace zulib

@@ -161,11 +161,13 @@ bool Plugin::setSingles(uint32_t first, const std::vector<Single>& singles)
         const uint32_t index = first + static_cast<uint32_t>(i);
         if (m_engine.single(index) == singles[i])
             continue;
+        const bool current = index == m_engine.currentSingleIndex();
+        if (current)
+            m_engine.stopAllVoices(); // before the store, so the cut voices fade with what they played
         m_engine.replaceSingle(index, singles[i]);
         changed = true;
-        if (index == m_engine.currentSingleIndex())
+        if (current)
         {
-            m_engine.stopAllVoices();
             m_engine.refreshParametersFromSingle(m_engine.single(index));
             onCurrentSingleParametersChanged(static_cast<int>(index));
         }

@@ -186,11 +186,13 @@ protected:
 std::unique_ptr<zulib::Waveforms> WaveRomTable::s_table;
 std::vector<std::string> WaveRomTable::s_logLines;
 
-// The highest harmonic a cyclic zone may carry: h * f(K) <= 20 kHz for the top key K of the zone.
+// The highest harmonic a cyclic zone may carry: h * f(K) <= 29,920 Hz for the highest key K that
+// plays the zone (108 for the top one), so that at the engine's 49,920 Hz whatever folds back
+// lands above 20 kHz.
 int bandLimit(int cycle)
 {
-    const int keys[] = {47, 59, 71, 83, 96};
-    return std::min(127, static_cast<int>(20000.0 / (440.0 * std::pow(2.0, (keys[cycle] - 69) / 12.0))));
+    const int keys[] = {47, 59, 71, 83, 108};
+    return std::min(127, static_cast<int>(29920.0 / (440.0 * std::pow(2.0, (keys[cycle] - 69) / 12.0))));
 }
 
 // Energy of a 256-sample cycle per harmonic 0..128 (real DFT).
@@ -388,6 +390,34 @@ TEST_F(WaveRomTable, OneShotsEndInSilence)
         SCOPED_TRACE(zulib::waveformName(number - 1));
         const zulib::KeyZone& zone = wave(number).zones[0];
         EXPECT_LT(rms(zone.data + zone.length - 64, 64), limit);
+    }
+}
+
+TEST_F(WaveRomTable, DrumHitsDecayIntoDigitalSilence)
+{
+    // A drum that stops while it still sounds, or rattles on in isolated one-step spikes of the
+    // 8-bit image, clicks at its end: in its last 5 ms before silence a hit is down to two steps,
+    // and once it has fallen below two steps it is silent within 6 ms.
+    const double step = 1.0 / 128.0;
+    for (const int number : {205, 206, 207, 208, 209, 210, 211, 212, 213})
+    {
+        SCOPED_TRACE(zulib::waveformName(number - 1));
+        const zulib::KeyZone& zone = wave(number).zones[0];
+        const float* x = zone.data;
+        uint32_t last = 0, lastLoud = 0;
+        for (uint32_t i = 0; i < zone.length; ++i)
+        {
+            if (x[i] != 0.0f)
+                last = i;
+            if (std::fabs(x[i]) >= 1.5 * step)
+                lastLoud = i;
+        }
+        ASSERT_GT(last, 250u);
+        double end = 0;
+        for (uint32_t i = last - 249; i <= last; ++i)
+            end = std::max(end, static_cast<double>(std::fabs(x[i])));
+        EXPECT_LE(end, 2.0 * step) << end / step << " steps in the last 5 ms";
+        EXPECT_LE(last - lastLoud, 300u) << "one-step tail of " << last - lastLoud << " samples";
     }
 }
 
