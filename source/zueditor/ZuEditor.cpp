@@ -3,7 +3,11 @@
 #include "GuiResources.h"
 #include "base/log.h"
 #include "zueditor/uiDisplay.h"
+#include "zueditor/uiEnvelope.h"
 #include "zueditor/uiMultilevelOptionMenu.h"
+#include "zueditor/uiResizer.h"
+#include "zueditor/uiSingles.h"
+#include "zueditor/uiSourceMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,8 +131,11 @@ ZuEditor::~ZuEditor()
     std::fill(m_valueLabels.begin(), m_valueLabels.end(), nullptr);
     std::fill(m_optionMenus.begin(), m_optionMenus.end(), nullptr);
     std::fill(m_kickButtons.begin(), m_kickButtons.end(), nullptr);
-    // Seam: the source mix, resize handle and patch browser are deleted here, before the display.
+    m_sourceMix.reset();
+    m_resizer.reset();
     m_display.reset();
+    m_singles.reset();
+    m_envelope = nullptr; // the frame owns it
     m_viewsByName.clear();
     if (m_frame != nullptr)
     {
@@ -280,9 +287,16 @@ void ZuEditor::bindViews(CViewContainer* root)
         setBackground(mute, m_bitmapOff.get());
 
     m_display = std::make_unique<uiDisplay>(this);
-    // Seam: the patch browser (view "mode_play"), the resize handle ("resizeHandle") and the
-    // source mix ("throttleArea") are created here, in this order, and then the envelope graph
-    // in place of "envdummy" as the last child of "edit_source".
+    m_singles = std::make_unique<uiSingles>(this);
+    m_resizer = std::make_unique<uiResizer>(this, initView<CView>("resizeHandle"));
+    m_sourceMix = std::make_unique<uiSourceMix>(this);
+    // The envelope graph takes the place of "envdummy" as the last child of "edit_source".
+    CView* envelopeSpace = initView<CView>("envdummy");
+    if (m_editSource != nullptr && envelopeSpace != nullptr)
+    {
+        m_envelope = new uiEnvelope(envelopeSpace->getViewSize(), this);
+        m_editSource->addView(m_envelope);
+    }
 
     m_selectedSource = 0;
     if (m_btEditSource[0] != nullptr)
@@ -320,7 +334,7 @@ void ZuEditor::onSinglesChanged(uint32_t, uint32_t)
 {
     if (onUiThread())
     {
-        // Seam: the patch browser refreshes its shown page here.
+        refreshSingles();
         updateSingleName();
         return;
     }
@@ -332,7 +346,7 @@ void ZuEditor::onSingleChanged(uint32_t)
 {
     if (onUiThread())
     {
-        // Seam: the patch browser refreshes its shown page here.
+        refreshSingles();
         return;
     }
     m_singlesDirty.store(true);
@@ -359,8 +373,14 @@ void ZuEditor::showCurrentSingle()
 {
     if (m_display != nullptr)
         m_display->showCurrentSingle();
-    // Seam: the patch browser refreshes its shown page here.
+    refreshSingles();
     updateSingleName();
+}
+
+void ZuEditor::refreshSingles()
+{
+    if (m_singles != nullptr)
+        m_singles->showPage(m_singles->first());
 }
 
 void ZuEditor::applyPendingChanges()
@@ -375,7 +395,7 @@ void ZuEditor::applyPendingChanges()
     const bool currentSingle = m_currentSingleDirty.exchange(false);
     if (m_singlesDirty.exchange(false))
     {
-        // Seam: the patch browser refreshes its shown page here.
+        refreshSingles();
         updateSingleName();
     }
     if (currentSingle)
@@ -388,20 +408,16 @@ void ZuEditor::showParameter(uint32_t id, float x)
 {
     const zulib::ParameterDescription& description = describe(id);
     const float plain = plainOf(id, x);
-    if (id == kMix12Id || id == kMix34Id)
-    {
-        // Seam: the source mix re-reads both mix parameters here.
-    }
+    if ((id == kMix12Id || id == kMix34Id) && m_sourceMix != nullptr)
+        m_sourceMix->updateFromParameters();
     if (CControl* control = m_controls[id])
     {
         if (inRange(id, kFirstCoarseId, kLastCoarseId))
             control->setValue(plain);
         else
         {
-            if (inRange(id, kFirstEnvelopeId, kLastEnvelopeId))
-            {
-                // Seam: the envelope graph re-reads its values here.
-            }
+            if (inRange(id, kFirstEnvelopeId, kLastEnvelopeId) && m_envelope != nullptr)
+                m_envelope->refreshValues();
             control->setValueNormalized(x);
         }
     }
@@ -616,9 +632,7 @@ bool ZuEditor::setEditMode(bool edit)
     setBackground(m_btModeEdit, edit ? m_bitmapOn.get() : m_bitmapOff.get());
     setBackground(m_btModePlay, edit ? m_bitmapOff.get() : m_bitmapOn.get());
     if (m_modePlay != nullptr && m_modePlay->isVisible())
-    {
-        // Seam: the patch browser shows its current page again here.
-    }
+        refreshSingles();
     return was != edit;
 }
 
@@ -662,7 +676,8 @@ void ZuEditor::selectSource(uint32_t source)
     rebind(m_multilevelMenus, source);
     for (uint32_t id = kFirstSourceId + source; id <= kLastSourceId; id += 4)
         showParameter(id, m_plugin->getParameter(id));
-    // Seam: the envelope graph re-reads its values here.
+    if (m_envelope != nullptr)
+        m_envelope->refreshValues();
     if (m_editSource != nullptr)
         m_editSource->invalid();
 }

@@ -24,6 +24,10 @@
 #include <vector>
 
 class uiDisplay;
+class uiEnvelope;
+class uiResizer;
+class uiSingles;
+class uiSourceMix;
 class uiMultilevelOptionMenu;
 
 // The window rectangle in pixels.
@@ -134,6 +138,8 @@ private:
     void bindViews(VSTGUI::CViewContainer* root);
     void showParameter(uint32_t id, float value);
     void showCurrentSingle();
+    // The patch browser shows its current page again.
+    void refreshSingles();
     bool onUiThread() const { return std::this_thread::get_id() == m_uiThread; }
     // The parameter a control serves now, or -1.
     int32_t parameterOf(const VSTGUI::CControl* control) const;
@@ -180,7 +186,10 @@ private:
     VSTGUI::SharedPointer<VSTGUI::CBitmap> m_bitmapOnWide;
     uint32_t m_selectedSource = 0;
     std::unique_ptr<uiDisplay> m_display;
-    // The patch browser, envelope graph, resize handle and source mix join here.
+    uiEnvelope* m_envelope = nullptr; // a child of "edit_source": the frame owns it
+    std::unique_ptr<uiSingles> m_singles;
+    std::unique_ptr<uiResizer> m_resizer;
+    std::unique_ptr<uiSourceMix> m_sourceMix;
     VSTGUI::CView* m_logo = nullptr;
     VSTGUI::CView* m_donate = nullptr;
     double m_zoom = 1.0;
