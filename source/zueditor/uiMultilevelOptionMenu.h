@@ -20,12 +20,13 @@ public:
     void setText(const std::string& text);
     const std::string& getText() const { return m_text; }
     VSTGUI::COptionMenu* getMenu() const { return m_menu; }
+    ZuEditor* getEditor() const { return m_editor; }
 
     void onOptionMenuPrePopup(VSTGUI::COptionMenu* menu) override;
     void onOptionMenuPostPopup(VSTGUI::COptionMenu* menu) override;
 
 private:
-    ZuEditor* m_editor;
+    ZuEditor* m_editor; // the editor that owns this companion
     VSTGUI::COptionMenu* m_menu;
     std::string m_text;
     bool m_hasTextEntry = false;

@@ -125,7 +125,16 @@ std::vector<std::string> fileDialogCommand(const std::string& program, const Fil
         command.push_back(start);
         std::string filters;
         for (const FileFilter& filter : request.filters)
-            filters += (filters.empty() ? "" : "\n") + ("*." + filter.extension + "|" + filter.description);
+        {
+            // Appended piece by piece: GCC 12 at -O3 takes the temporaries of "a" + b for an
+            // overlapping copy and stops the build.
+            if (!filters.empty())
+                filters += '\n';
+            filters += "*.";
+            filters += filter.extension;
+            filters += '|';
+            filters += filter.description;
+        }
         command.push_back(filters);
         return command;
     }
