@@ -4,6 +4,7 @@
 
 #include "zulib/patch/Single.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -19,7 +20,10 @@ inline zulib::Single sampleSingle(int seed = 0)
 {
     zulib::Single s;
     const char* names[] = {"Fat Brass", "Glass Pad", "A B", "Organ 2", "Kalimba!", "Strings 10"};
-    std::strncpy(s.name, names[seed % 6], zulib::SingleNameLength);
+    // The name field holds up to ten characters without a terminator, zero-padded.
+    const char* name = names[seed % 6];
+    std::memset(s.name, 0, zulib::SingleNameLength);
+    std::memcpy(s.name, name, std::min<std::size_t>(std::strlen(name), zulib::SingleNameLength));
     s.volume = static_cast<uint8_t>(80 + seed % 20);
     s.polyMode = seed % 3;
     s.source2or4 = (seed + 1) % 2;
