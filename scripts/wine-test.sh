@@ -22,17 +22,20 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 case $command in
 start)
   mkdir -p "$prefix"
-  # The server outlives each program by a minute, so later programs do not start (and emulate)
-  # a server of their own; stop ends it at once. One already running for the prefix will do.
-  wineserver -p60 < /dev/null > /dev/null 2>&1 || true
   if [ ! -f "$prefix/system.reg" ]; then
+    # The registry reaches the prefix's files when the server saves it: create the prefix with a
+    # server of its own and wait for that server to end, so the files exist before tests start.
     wineboot -i > /dev/null 2>&1 || true
-    [ -f "$prefix/system.reg" ] || { echo "wine-test: wineboot did not create $prefix" >&2; exit 1; }
     # A crash ends the program with its exception instead of waiting in Wine's debugger.
-    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0 /f > /dev/null 2>&1
-    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f > /dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f > /dev/null 2>&1
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0 /f > /dev/null 2>&1 || true
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f > /dev/null 2>&1 || true
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f > /dev/null 2>&1 || true
+    wineserver -w 2> /dev/null || true
+    [ -f "$prefix/system.reg" ] || { echo "wine-test: wineboot did not create $prefix" >&2; exit 1; }
   fi
+  # The server outlives each program by a minute, so later programs do not start (and emulate)
+  # a server of their own; stop ends it at once.
+  wineserver -p60 < /dev/null > /dev/null 2>&1 || true
   ;;
 run)
   program=${1:?program}
