@@ -56,6 +56,26 @@ struct HostWindow
         }
         return result;
     }
+    // The first child window (the editor's), 0 while there is none.
+    xcb_window_t firstChild() const
+    {
+        const auto list = children();
+        return list.empty() ? 0 : list.front();
+    }
+    // The first child's geometry once it equals expected, or as it is after 100 rounds of
+    // idle(): a client's requests on its own connection may reach the server a moment later.
+    template <class Idle> VSTGUI::CRect childGeometryWhen(const VSTGUI::CRect& expected, Idle idle) const
+    {
+        VSTGUI::CRect r;
+        for (int i = 0; i < 100; ++i)
+        {
+            r = geometry(firstChild());
+            if (r == expected)
+                break;
+            idle();
+        }
+        return r;
+    }
     VSTGUI::CRect geometry(xcb_window_t of) const
     {
         xcb_get_geometry_reply_t* g =

@@ -293,43 +293,51 @@ void CDrawContext::buildPath(const CGraphicsPath& path)
     }
 }
 
-void CDrawContext::drawGraphicsPath(CGraphicsPath* path, PathDrawMode mode,
-                                    const CGraphicsTransform* transform)
+template <typename Paint>
+void CDrawContext::paintPath(CGraphicsPath* path, const CGraphicsTransform* transform, Paint paint)
 {
     if (path == nullptr)
         return;
     if (transform != nullptr)
         pushTransform(*transform);
     buildPath(*path);
-    cairo_set_fill_rule(m_cairo,
-                        mode == kPathFilledEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-    strokeOrFill(mode == kPathStroked ? kDrawStroked : kDrawFilled);
+    paint();
     if (transform != nullptr)
         popTransform();
+}
+
+void CDrawContext::drawGraphicsPath(CGraphicsPath* path, PathDrawMode mode,
+                                    const CGraphicsTransform* transform)
+{
+    paintPath(path, transform,
+              [&]
+              {
+                  cairo_set_fill_rule(m_cairo, mode == kPathFilledEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                          : CAIRO_FILL_RULE_WINDING);
+                  strokeOrFill(mode == kPathStroked ? kDrawStroked : kDrawFilled);
+              });
 }
 
 void CDrawContext::fillLinearGradient(CGraphicsPath* path, const CGradient& gradient,
                                       const CPoint& startPoint, const CPoint& endPoint, bool evenOdd,
                                       const CGraphicsTransform* transform)
 {
-    if (path == nullptr)
-        return;
-    if (transform != nullptr)
-        pushTransform(*transform);
-    buildPath(*path);
-    cairo_pattern_t* pattern =
-        cairo_pattern_create_linear(startPoint.x, startPoint.y, endPoint.x, endPoint.y);
-    for (const auto& [offset, color] : gradient.getColorStops())
-        cairo_pattern_add_color_stop_rgba(pattern, offset, channel(color.red), channel(color.green),
-                                          channel(color.blue), channel(color.alpha) * m_state.globalAlpha);
-    cairo_set_source(m_cairo, pattern);
-    cairo_set_fill_rule(m_cairo, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-    cairo_set_antialias(m_cairo,
-                        m_state.drawMode == kAntiAliasing ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-    cairo_fill(m_cairo);
-    cairo_pattern_destroy(pattern);
-    if (transform != nullptr)
-        popTransform();
+    paintPath(path, transform,
+              [&]
+              {
+                  cairo_pattern_t* pattern =
+                      cairo_pattern_create_linear(startPoint.x, startPoint.y, endPoint.x, endPoint.y);
+                  for (const auto& [offset, color] : gradient.getColorStops())
+                      cairo_pattern_add_color_stop_rgba(pattern, offset, channel(color.red),
+                                                        channel(color.green), channel(color.blue),
+                                                        channel(color.alpha) * m_state.globalAlpha);
+                  cairo_set_source(m_cairo, pattern);
+                  cairo_set_fill_rule(m_cairo, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+                  cairo_set_antialias(m_cairo, m_state.drawMode == kAntiAliasing ? CAIRO_ANTIALIAS_DEFAULT
+                                                                                 : CAIRO_ANTIALIAS_NONE);
+                  cairo_fill(m_cairo);
+                  cairo_pattern_destroy(pattern);
+              });
 }
 
 void CDrawContext::setClipRect(const CRect& rect)

@@ -116,6 +116,9 @@ private:
     void applyTransform();
     void setSourceColor(const CColor& color);
     void buildPath(const CGraphicsPath& path);
+    // Builds the path under the extra transform, if any, and paints it with `paint`.
+    template <typename Paint>
+    void paintPath(CGraphicsPath* path, const CGraphicsTransform* transform, Paint paint);
     void strokeOrFill(CDrawStyle style);
 
     cairo_t* m_cairo;

@@ -94,23 +94,10 @@ protected:
         EXPECT_EQ(process->exitCode(), 0);
         idleFor(300);
     }
-    xcb_window_t child() const
-    {
-        const auto list = host.children();
-        return list.empty() ? 0 : list.front();
-    }
-    // The child's size once it is expected, or as it is after two seconds.
+    xcb_window_t child() const { return host.firstChild(); }
     CRect childGeometry(const CRect& expected)
     {
-        CRect geometry;
-        for (int i = 0; i < 100; ++i)
-        {
-            geometry = host.geometry(child());
-            if (geometry == expected)
-                break;
-            idleFor(20);
-        }
-        return geometry;
+        return host.childGeometryWhen(expected, [&] { idleFor(20); });
     }
     std::vector<uint32_t> picture(int width, int height) { return host.grab(child(), width, height); }
     bool sawAutomationOf(int32_t index) const

@@ -197,20 +197,14 @@ protected:
     }
     void TearDown() override { effect.editor->close(); }
 
-    // The child's geometry once it equals expected (the server handles our window's requests on
-    // its own connection, so they may land a moment later), or as it is after a second.
     CRect childGeometry(const CRect& expected)
     {
-        CRect geometry;
-        for (int i = 0; i < 100; ++i)
-        {
-            geometry = host.geometry(child());
-            if (geometry == expected)
-                break;
-            effect.editor->idle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return geometry;
+        return host.childGeometryWhen(expected,
+                                      [&]
+                                      {
+                                          effect.editor->idle();
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                      });
     }
 
     // Idles until done() holds, for at most a second: requests of the editor's own connection
@@ -225,11 +219,7 @@ protected:
         return done();
     }
 
-    xcb_window_t child() const
-    {
-        const auto list = host.children();
-        return list.empty() ? 0 : list.front();
-    }
+    xcb_window_t child() const { return host.firstChild(); }
 
     HostWindow host;
     TestEffect effect;
