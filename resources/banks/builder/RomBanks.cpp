@@ -134,6 +134,17 @@ Patch hit(const std::string& n, int w1, int note1, int w2, int note2, int decay 
         .poly2();
 }
 
+// A snare: the drum sample and its wires, the White Noise one-shot. That one-shot shares its
+// samples with the White Noise Loop, so its region ends on full noise: the wires sit low enough
+// (note 64, a third of a second of region) and fall fast enough (to the envelope's floor in 0.22 s)
+// that they are gone before the region ends, even seven semitones up.
+Patch snare(const std::string& n, int w1, int note1)
+{
+    Patch p = hit(n, w1, note1, 234, 64, 36);
+    p.src[1].decay = p.src[3].decay = 26;
+    return p;
+}
+
 // A sampled loop or noise held as a texture.
 Patch texture(const std::string& n, int w1, int w2, int w2semis, int speed, int shape)
 {
@@ -176,6 +187,9 @@ struct Variation
 };
 
 using Rule = std::function<Variation(Patch)>;
+
+// Key scaling of level that hands a ring-modulated pair over to sines at the top of the keyboard.
+constexpr int kRingTopFade = 30;
 
 int clampPercent(int v)
 {
@@ -359,9 +373,10 @@ Variation monoPoly(Patch p)
         }
         return {"Ens", p};
     }
+    // One voice at a time, sliding up a semitone into every note over about 0.1 s: a lead line.
     p.mode = 2;
-    p.abDepth = -12;
-    p.abTime = 16;
+    p.abDepth = -20;
+    p.abTime = 20;
     p.abVel = 20;
     p.bendRange = 12;
     return {"Solo", p};
@@ -378,11 +393,26 @@ Variation vibrato(Patch p)
     return {"Vib", p};
 }
 
+// Ring modulation of S2 by S1 a twelfth above: metallic but still tonal. From about note 90 the
+// twelfth's upper harmonics pass the engine's Nyquist frequency and fold back, in S1 and in the
+// product, so towards the top of the keyboard the pair hands over to a pair of sines that ring
+// the same way and cannot fold: key scaling on the second curve (-1 up to the middle, 0 at note
+// 84, +1 from note 96) fades S1/S2 out and S3/S4 in above note 84, leaving the middle as it was.
 Variation ring(Patch p)
 {
+    p = doubled(p);
     p.am12 = 2;
-    p.src[0].semis += 19; // a twelfth above: metallic but still tonal
+    p.am34 = 2;
+    p.ksCurve = 1;
+    p.src[0].semis += 19;
     p.src[0].level -= 6;
+    for (size_t i : {2u, 3u})
+    {
+        p.src[i] = p.src[i - 2];
+        p.src[i].wave = 1;
+        p.src[i].ksLevel = kRingTopFade;
+        p.src[i - 2].ksLevel = -kRingTopFade;
+    }
     return {"Ring", p};
 }
 
@@ -509,10 +539,10 @@ Card synthCard()
 Card percussionCard()
 {
     return {
-        {hit("Kick", 205, 66, 1, 33), hit("Snare", 206, 68, 234, 80, 36), hit("Tight", 207, 70, 209, 68, 34),
+        {hit("Kick", 205, 66, 1, 33), snare("Snare", 206, 68), hit("Tight", 207, 70, 209, 68, 34),
          hit("Clap", 208, 68, 240, 68, 36), pluck("Toms", 210, 126, -12), hit("Hats", 211, 68, 254, 72, 30),
          hit("Crash", 212, 68, 255, 66, 56), hit("Ride", 213, 68, 1, 93, 50),
-         texture("Wind", 239, 234, -12, 2, 0), texture("Rain", 239, 1, 36, 60, 3).vib(30, 60, 3),
+         texture("Wind", 239, 239, -12, 2, 0), texture("Rain", 239, 1, 36, 60, 3).vib(30, 60, 3),
          texture("Loop", 243, 244, 0, 4, 0), texture("Motor", 245, 246, -12, 70, 1),
          lead("Siren", 1, 33, 12).vib(40, 6, 0), lead("Alarm", 33, 34, 12).vib(30, 40, 2),
          mallet("Ufo", 17, 1, 19).ab(50, 60, 0, 20).vib(20, 60, 3), pluck("Zap", 38, 17, 12).ab(50, 24, 40)},

@@ -315,7 +315,7 @@ std::vector<Patch> zuIntBank()
             .poly2(),
         // Effects (iD-7, iD-8)
         P("Storm Wind", 56, S(239).presPitch().lv(88).env(56, 50, 100, 62).vel(0),
-          S(234).tr(-12).lv(70).env(40, 60, 40, 56).vel(0))
+          S(239).tr(-12).lv(70).env(40, 60, 40, 56).vel(0))
             .vib(50, 2, 0) // the LFO sweeps the noise twelve semitones up and down
             .pfreq(30),
         P("Laser Zap", 60, S(17).tr(12).lv(90).env(0, 40, 0, 20).vel(30),
