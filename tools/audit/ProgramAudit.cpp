@@ -1,6 +1,7 @@
 #include "ProgramAudit.h"
 
 #include "Loudness.h"
+#include "Pitch.h"
 #include "Spectrum.h"
 #include "Steps.h"
 
@@ -23,6 +24,11 @@ constexpr int kFactoryPrograms = 768;
 size_t seconds(double s)
 {
     return static_cast<size_t>(s * kRate);
+}
+
+double hz(int note)
+{
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
 }
 
 HostMidiEvent midi(uint8_t status, uint8_t data1, uint8_t data2)
@@ -121,7 +127,16 @@ void auditProgram(HostedPlugin& plugin, int index, ProgramFigures& out)
             out.heldDropDb = late - loudest;
             out.heldSlopeDb = rmsDb(left, seconds(3.0), seconds(3.25)) - late;
             out.listen.assign(left.begin(), left.begin() + static_cast<long>(seconds(1.0)));
+            out.pitch = measure::pitchTrack(left, 0, seconds(1.0), kRate, hz(60));
         }
+    }
+    {
+        choose(plugin, index);
+        std::vector<float> left, right;
+        render(plugin, seconds(0.5), {midi(0x90, 60, 100)}, left, right);
+        render(plugin, seconds(0.5), {midi(0x90, 64, 100)}, left, right);
+        out.legatoFirstDb = measure::noteFallDb(left, seconds(0.5), kRate, hz(60));
+        out.legatoPitch = measure::pitchTrack(left, seconds(0.5), seconds(1.0), kRate, hz(64));
     }
     // A note sounds for half a second, then the next program is chosen.
     choose(plugin, index);

@@ -36,7 +36,11 @@ struct ProgramFigures
     double heldDropDb = 0;     // level 3.75..4 s into a held note 60 against its loudest 50 ms
     double heldSlopeDb = 0;    // how much that level still falls between 3..3.25 s and 3.75..4 s
     double cutStepDb = 0;      // the click when the next program is chosen under a sounding note
-    std::vector<float> listen; // note 60 for one second, for the bank's listening file
+    std::vector<double> pitch; // note 60's pitch track over its first second, cents per 20 ms
+    // A legato line: 64 joins the held 60 after half a second (a Solo program silences 60).
+    double legatoFirstDb = 0;        // how far note 60 falls when 64 joins, dB
+    std::vector<double> legatoPitch; // note 64's pitch track over its first half second
+    std::vector<float> listen;       // note 60 for one second, for the bank's listening file
 };
 
 // Plays program `index` on a started instance of the module (at kRate), choosing the program

@@ -1,5 +1,7 @@
 #include "Report.h"
 
+#include "Pitch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -201,25 +203,74 @@ void envelopeSection(std::ostream& out, const std::vector<ProgramFigures>& progr
         << fixed(quantile(cuts, 0.5)) << " dB, above 12 dB: " << cutClicks << " of " << cuts.size() << "\n\n";
 }
 
+// How a variant named for a pitch movement or a way of playing moves against its base: Bend must
+// start the note off its pitch, Vib must swing audibly, Solo must silence the first note of a
+// legato line.
+constexpr double kAudibleBendCents = 50;    // attack offset a listener hears as a bend into the note
+constexpr double kAudibleVibratoCents = 25; // vibrato swing, peak to peak
+constexpr double kMonoDropDb = 20;          // the first note gone when the second key is struck
+constexpr double kPitchAlikeCents = 5;
+constexpr double kLegatoAlikeDb = 6;
+
+bool pitchDistinct(const ProgramFigures& variant, const ProgramFigures& base, const std::string& tag,
+                   std::string& figures)
+{
+    const measure::PitchMovement v = measure::pitchMovement(variant.pitch);
+    const measure::PitchMovement b = measure::pitchMovement(base.pitch);
+    if (tag == "Bend")
+    {
+        figures = "attack " + fixed(v.attackCents, 0) + " cents (base " + fixed(b.attackCents, 0) + ")";
+        return std::fabs(v.attackCents - b.attackCents) >= kAudibleBendCents;
+    }
+    if (tag == "Vib")
+    {
+        const double apart = measure::trackDistanceCents(variant.pitch, base.pitch);
+        figures = "vibrato " + fixed(v.vibratoCents, 0) + " cents p-p (base " + fixed(b.vibratoCents, 0) +
+                  "), tracks " + fixed(apart, 0) + " cents apart";
+        return v.vibratoCents >= kAudibleVibratoCents &&
+               (v.vibratoCents - b.vibratoCents >= kAudibleVibratoCents / 2 || apart >= 2 * kPitchAlikeCents);
+    }
+    const measure::PitchMovement second = measure::pitchMovement(variant.legatoPitch);
+    figures = "first note " + fixed(variant.legatoFirstDb) + " dB (base " + fixed(base.legatoFirstDb) +
+              "), second note attack " + fixed(second.attackCents, 0) + " cents";
+    return variant.legatoFirstDb <= -kMonoDropDb &&
+           variant.legatoFirstDb <= base.legatoFirstDb - kMonoDropDb / 2;
+}
+
 void variantSection(std::ostream& out, const std::vector<ProgramFigures>& programs)
 {
     out << "## Variants against their bases\n\nDistance: mean absolute difference of third-octave spectra "
-           "and 50 ms envelopes at notes 36, 60, 96 (dB). Dark: centroid ratio and loudness change per "
-           "note.\n\n";
+           "and 50 ms envelopes at notes 36, 60, 96 (dB); pitch: mean absolute difference of note 60's pitch "
+           "tracks over its first second (cents, 20 ms windows); legato: how far note 60 falls when 64 "
+           "joins it. A variant is alike when all three are close (< 1 dB, < "
+        << fixed(kPitchAlikeCents, 0) << " cents, < " << fixed(kLegatoAlikeDb, 0)
+        << " dB). Dark: centroid ratio and loudness change per note.\n\n";
     std::vector<double> distances;
     std::vector<std::string> alike;
-    std::ostringstream dark;
-    int darker = 0, darkCount = 0;
+    std::ostringstream dark, moving;
+    int darker = 0, darkCount = 0, distinct = 0, movingCount = 0;
     for (const ProgramFigures& p : programs)
     {
         const ProgramFigures* base = baseOf(p, programs);
         if (!base)
             continue;
         const double d = variantDistanceDb(p, *base);
+        const double cents = measure::trackDistanceCents(p.pitch, base->pitch);
+        const double legato = std::fabs(p.legatoFirstDb - base->legatoFirstDb);
         distances.push_back(d);
-        if (d < 1.0)
-            alike.push_back(label(p) + " (" + fixed(d, 2) + ")");
-        if (tagOf(p) == "Dark")
+        if (d < 1.0 && cents < kPitchAlikeCents && legato < kLegatoAlikeDb)
+            alike.push_back(label(p) + " (" + fixed(d, 2) + " dB, " + fixed(cents, 0) + " cents)");
+        const std::string tag = tagOf(p);
+        if (tag == "Bend" || tag == "Vib" || tag == "Solo")
+        {
+            ++movingCount;
+            std::string figures;
+            const bool ok = pitchDistinct(p, *base, tag, figures);
+            distinct += ok;
+            if (!ok)
+                moving << "- " << label(p) << ": " << figures << "\n";
+        }
+        if (tag == "Dark")
         {
             ++darkCount;
             bool all = true;
@@ -236,10 +287,17 @@ void variantSection(std::ostream& out, const std::vector<ProgramFigures>& progra
         }
     }
     out << "- variants: " << distances.size() << ", median distance " << fixed(quantile(distances, 0.5), 2)
-        << " dB, closer than 1 dB: " << alike.size() << "\n ";
+        << " dB, alike: " << alike.size() << "\n ";
     for (const std::string& a : alike)
         out << " " << a << ";";
-    out << "\n- Dark variants darker than their base at notes 36, 60 and 96 (centroid below 0.9x): " << darker
+    out << "\n- Solo, Bend and Vib variants that move as their names say (Bend: attack "
+        << fixed(kAudibleBendCents, 0) << " cents off the base's; Vib: at least "
+        << fixed(kAudibleVibratoCents, 0)
+        << " cents p-p, and half that more than the base or tracks apart; Solo: note 60 falls "
+        << fixed(kMonoDropDb, 0) << " dB when 64 joins, and half that more than the base's): " << distinct
+        << " of " << movingCount << "\n"
+        << moving.str();
+    out << "- Dark variants darker than their base at notes 36, 60 and 96 (centroid below 0.9x): " << darker
         << " of " << darkCount << "\n"
         << dark.str() << "\n";
 }
@@ -273,15 +331,17 @@ bool writeReport(const std::vector<ProgramFigures>& programs, const std::string&
     for (int note : kNotes)
         table << "\tlufs" << note << "\tpeak" << note << "\trise" << note << "\tstep" << note << "\toff"
               << note << "\tcentroid" << note;
-    table << "\theldDrop\theldSlope\tcutStep\n";
+    table << "\theldDrop\theldSlope\tcutStep\tattackCents\tvibratoCents\tlegatoFirst\n";
     for (const ProgramFigures& p : programs)
     {
         table << p.index << "\t" << p.name;
         for (const NoteFigures& n : p.notes)
             table << "\t" << fixed(n.lufs) << "\t" << fixed(n.peakDb) << "\t" << fixed(n.onsetRiseDb) << "\t"
                   << fixed(n.onsetStepDb) << "\t" << fixed(n.offHarmonicDb) << "\t" << fixed(n.centroidHz, 0);
+        const measure::PitchMovement m = measure::pitchMovement(p.pitch);
         table << "\t" << fixed(p.heldDropDb) << "\t" << fixed(p.heldSlopeDb) << "\t" << fixed(p.cutStepDb)
-              << "\n";
+              << "\t" << fixed(m.attackCents, 0) << "\t" << fixed(m.vibratoCents, 0) << "\t"
+              << fixed(p.legatoFirstDb) << "\n";
     }
     return static_cast<bool>(report) && static_cast<bool>(table);
 }

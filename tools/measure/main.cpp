@@ -4,11 +4,14 @@
 // voice cuts and volume sweeps.
 //
 //   orvo-sound-measure alias            off-harmonic energy at notes 84, 96 and 108
+//   orvo-sound-measure alias PROGRAM... the same per program
 //   orvo-sound-measure edges PROGRAM    band edge at the keys around every zone boundary
 //   orvo-sound-measure ends PROGRAM...  level envelope of a held note and its last sounding level
 //   orvo-sound-measure steps PROGRAM    steps at a program-change cut, a Poly 1 re-strike, CC7/CC10
+//   orvo-sound-measure pitch PROGRAM... pitch movement of note 60 and of a legato line 60 -> 64
 //   orvo-sound-measure wav FILE PROGRAM NOTE SECONDS   writes a held note as a 16-bit WAV
 
+#include "Pitch.h"
 #include "Spectrum.h"
 #include "base/log.h"
 #include "zulib/engine/Engine.h"
@@ -195,6 +198,20 @@ int aliasReport()
         }
         printAliasFigures(bench, note, "all", all);
         printAliasFigures(bench, note, "without ring modulation or sources above the key", plain);
+    }
+    return 0;
+}
+
+int aliasPerProgram(const std::vector<int>& programs)
+{
+    Bench bench;
+    for (int p : programs)
+    {
+        const zulib::Single& single = bench.engine.factorySingle(static_cast<uint32_t>(p));
+        std::printf("%d %s: off-harmonic energy", p, single.name);
+        for (int note : {60, 72, 84, 96, 108})
+            std::printf("; note %d %+.1f dB", note, aliasAt(bench, single, note).offToHarmonicDb);
+        std::printf("\n");
     }
     return 0;
 }
@@ -405,6 +422,38 @@ int stepsReport(int program)
     return 0;
 }
 
+// A held note 60 for a second: its bend into the note and its vibrato. Then a legato line: 64
+// joins the held 60 after half a second; a Solo program silences 60 and plays 64 alone.
+int pitchReport(const std::vector<int>& programs)
+{
+    const auto at = [](double s) { return static_cast<size_t>(s * kRate); };
+    Bench bench;
+    for (int program : programs)
+    {
+        const zulib::Single& single = bench.engine.factorySingle(static_cast<uint32_t>(program));
+        bench.use(single);
+        const std::vector<float> note = render(bench.engine, static_cast<int>(kRate), {{0, 0x90, 60, 100}});
+        bench.engine.stopAllVoices();
+        render(bench.engine, 512, {});
+        const measure::PitchMovement held =
+            measure::pitchMovement(measure::pitchTrack(note, 0, note.size(), kRate, hz(60)));
+        const std::vector<float> line =
+            render(bench.engine, static_cast<int>(kRate),
+                   {{0, 0x90, 60, 100}, {static_cast<int>(at(0.5)), 0x90, 64, 100}});
+        bench.engine.stopAllVoices();
+        render(bench.engine, 512, {});
+        const measure::PitchMovement second =
+            measure::pitchMovement(measure::pitchTrack(line, at(0.5), line.size(), kRate, hz(64)));
+        const double firstDrop = measure::noteFallDb(line, at(0.5), kRate, hz(60));
+        std::printf(
+            "%d %s: note 60 attack %+.0f cents, settled %+.0f, vibrato %.0f cents p-p (%d of 50 voiced); "
+            "legato 60->64: first note %+.1f dB, second attack %+.0f cents, vibrato %.0f\n",
+            program, single.name, held.attackCents, held.settledCents, held.vibratoCents, held.voiced,
+            firstDrop, second.attackCents, second.vibratoCents);
+    }
+    return 0;
+}
+
 int writeWav(const char* path, int program, int note, double seconds)
 {
     Bench bench;
@@ -442,6 +491,13 @@ int main(int argc, char** argv)
 {
     base::setLogSink(&dropLine, nullptr);
     const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "alias" && argc > 2)
+    {
+        std::vector<int> programs;
+        for (int i = 2; i < argc; ++i)
+            programs.push_back(std::atoi(argv[i]));
+        return aliasPerProgram(programs);
+    }
     if (mode == "alias")
         return aliasReport();
     if (mode == "edges" && argc > 2)
@@ -453,11 +509,18 @@ int main(int argc, char** argv)
             programs.push_back(std::atoi(argv[i]));
         return endsReport(programs);
     }
+    if (mode == "pitch" && argc > 2)
+    {
+        std::vector<int> programs;
+        for (int i = 2; i < argc; ++i)
+            programs.push_back(std::atoi(argv[i]));
+        return pitchReport(programs);
+    }
     if (mode == "steps" && argc > 2)
         return stepsReport(std::atoi(argv[2]));
     if (mode == "wav" && argc > 5)
         return writeWav(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atof(argv[5]));
-    std::fprintf(stderr,
-                 "usage: orvo-sound-measure alias | edges P | ends P... | steps P | wav FILE P NOTE S\n");
+    std::fprintf(stderr, "usage: orvo-sound-measure alias [P...] | edges P | ends P... | pitch P... | steps "
+                         "P | wav FILE P NOTE S\n");
     return 2;
 }
