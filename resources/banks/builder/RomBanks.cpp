@@ -396,8 +396,9 @@ Variation vibrato(Patch p)
 // Ring modulation of S2 by S1 a twelfth above: metallic but still tonal. From about note 90 the
 // twelfth's upper harmonics pass the engine's Nyquist frequency and fold back, in S1 and in the
 // product, so towards the top of the keyboard the pair hands over to a pair of sines that ring
-// the same way and cannot fold: key scaling on the second curve (-1 up to the middle, 0 at note
-// 84, +1 from note 96) fades S1/S2 out and S3/S4 in above note 84, leaving the middle as it was.
+// the same way and cannot fold. Key scaling on the second curve (-1 at note 36, -0.75 at 60, 0 at
+// 84, +1 from 96) takes S1/S2 down by about 1.5 dB at note 60 and out by note 96, while S3/S4,
+// silent in the middle, come in between notes 84 and 96.
 Variation ring(Patch p)
 {
     p = doubled(p);
