@@ -41,21 +41,28 @@ private:
 #endif
 };
 
+// Received SysEx holds at most one all-block dump of 32 singles per message; the lists of a reader
+// keep this much room so that reading one allocates nothing.
+constexpr size_t kSysexReaderRoom = 64;
+// The longest reply: a one-single dump.
+constexpr size_t kReplyRoom = 128;
 } // namespace
 
-Engine::Engine(IEngineListener& listener) : m_listener(listener)
+Engine::Engine(IEngineListener& listener)
+    : m_listener(listener), m_factorySingles(factorySingles()), m_singles(m_factorySingles),
+      m_waveforms(sharedWaveforms())
 {
-    m_factorySingles = loadFactorySingles();
-    m_singles = m_factorySingles;
-
-    m_waveforms = std::make_unique<Waveforms>();
-    m_waveforms->loadFromMemory();
-
     m_currentSingle = 0;
     m_lfo.reset(m_random);
     m_controls = ControlValues{};
     m_voices.clear();
-    m_voices.reserve(256);
+    m_voices.reserve(kVoiceLimit);
+    m_sysexReader.singles.reserve(kSysexReaderRoom);
+    m_sysexReader.multis.reserve(kSysexReaderRoom);
+    m_sysexReader.singleRequests.reserve(kSysexReaderRoom);
+    m_sysexReader.multiRequests.reserve(kSysexReaderRoom);
+    m_sysexReader.parameterChanges.reserve(kSysexReaderRoom);
+    m_reply.sysex.reserve(kReplyRoom);
     m_hostSampleRate = 0;
     m_rateConverter.reset();
 

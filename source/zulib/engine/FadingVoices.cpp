@@ -9,8 +9,8 @@ namespace zulib
 
 FadingVoices::FadingVoices() : m_slots(kCapacity) {}
 
-bool FadingVoices::add(std::unique_ptr<Voice>& voice, const Single& single, const ControlValues& controls,
-                       float gainLeft, float gainRight, float rate)
+bool FadingVoices::add(VoicePtr& voice, const Single& single, const ControlValues& controls, float gainLeft,
+                       float gainRight, float rate)
 {
     if (m_count == kCapacity)
         return false;

@@ -119,12 +119,14 @@ bool Voice::render(const Single& single, const ControlValues& controls, const fl
 
 void Voice::release(const Single& single)
 {
+    m_released = true;
     for (int s = 0; s < m_sourceCount; ++s)
         m_sources[s].release(single.sources[m_sources[s].sourceNumber()]);
 }
 
 void Voice::fastRelease()
 {
+    m_released = true;
     for (int s = 0; s < m_sourceCount; ++s)
         m_sources[s].fastRelease();
 }

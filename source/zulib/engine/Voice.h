@@ -38,6 +38,8 @@ public:
     // Release of every source over 1/50 s.
     void fastRelease();
     bool allSourcesEnded() const;
+    // Whether a release (normal or fast) has begun: the voice is on its way out.
+    bool isReleased() const { return m_released; }
 
     uint8_t note() const { return m_note; }
     uint8_t velocity() const { return m_velocity; }
@@ -75,6 +77,7 @@ private:
     float m_inverseAutoBendSeconds = 0;
     float m_autoBendSemitones = 0;
     float m_pitchOffset = 0; // semitones: vibrato and auto-bend
+    bool m_released = false;
 };
 
 } // namespace zulib
