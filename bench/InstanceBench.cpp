@@ -1,8 +1,10 @@
 // What a further instance costs once the module is loaded and one instance runs: the time to
-// build the core (engine, working bank, voice storage) with its converter for 44.1 kHz, and the
-// heap it keeps. The wave ROM, the waveform table and the factory bank are built by the first
-// instance of the process and shared by every later one. Counters: start_ms per instance and
-// bytes_per_instance (heap in use, from the C library's statistics, mapped blocks included).
+// build the core (engine, working bank, voice storage), with its converter for 44.1 kHz (argument
+// 1) or without (0), and the heap it keeps. The converter's two high-quality libresample handles
+// design their filters when opened, which is most of the time, and keep their tables. The wave ROM, the
+// waveform table and the factory bank are built by the first instance of the process and shared by every
+// later one. Counters: start_ms per instance and bytes_per_instance (heap in use, from the C library's
+// statistics, mapped blocks included).
 
 #include "LogCapture.h"
 #include "zulib/plugin/Plugin.h"
@@ -37,10 +39,11 @@ double heapInUse()
     return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
 }
 
-std::unique_ptr<zulib::Plugin> startInstance(SilentHost& host)
+std::unique_ptr<zulib::Plugin> startInstance(SilentHost& host, bool withConverter)
 {
     auto plugin = std::make_unique<zulib::Plugin>(host);
-    plugin->setSampleRate(44100.0f);
+    if (withConverter)
+        plugin->setSampleRate(44100.0f);
     return plugin;
 }
 
@@ -49,7 +52,8 @@ void InstanceFurther(benchmark::State& state)
     constexpr int kInstances = 8;
     testsupport::LogCapture quiet;
     SilentHost host;
-    const std::unique_ptr<zulib::Plugin> first = startInstance(host);
+    const bool withConverter = state.range(0) != 0;
+    const std::unique_ptr<zulib::Plugin> first = startInstance(host, true);
 
     double seconds = 0;
     double bytes = 0;
@@ -61,7 +65,7 @@ void InstanceFurther(benchmark::State& state)
         const double before = heapInUse();
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kInstances; ++i)
-            further.push_back(startInstance(host));
+            further.push_back(startInstance(host, withConverter));
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         bytes += heapInUse() - before;
         started += kInstances;
@@ -72,6 +76,6 @@ void InstanceFurther(benchmark::State& state)
     state.counters["start_ms"] = seconds * 1000.0 / static_cast<double>(started);
     state.counters["bytes_per_instance"] = bytes / static_cast<double>(started);
 }
-BENCHMARK(InstanceFurther)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(InstanceFurther)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

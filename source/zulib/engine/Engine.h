@@ -151,10 +151,10 @@ private:
     Lfo m_lfo;
     ControlValues m_controls;
     float m_lastFineTune = 0; // fine tune when the pitch controls were last compared
-    // One run of samples: the vibrato of each sample and the voices' sums before output scaling.
+    // One run of samples: the vibrato of each sample and the voices' sum before the output gains,
+    // the same for left and right.
     float m_runVibrato[Voice::kMaxRun] = {};
-    float m_runLeft[Voice::kMaxRun] = {};
-    float m_runRight[Voice::kMaxRun] = {};
+    float m_runSum[Voice::kMaxRun] = {};
     ParameterStore m_parameters;
     VoicePool m_voicePool{kVoiceLimit + FadingVoices::kCapacity}; // before the voices it holds
     std::vector<VoicePtr> m_voices;                               // in note-on order
@@ -184,7 +184,7 @@ private:
     // --- Render loop pieces ----------------------------------------------------------------
     void applyChangedParameters();
     void updateModulation(const Single& single, float rate);
-    void renderVoices(const Single& single, const float* vibrato, float* left, float* right, int count);
+    void renderVoices(const Single& single, const float* vibrato, float* sum, int count);
     void handleControlChange(uint8_t controller, uint8_t value);
     void handleProgramChange(uint8_t program);
     // Appends a new voice, first making room at the voice limit.
@@ -193,7 +193,7 @@ private:
     void fadeOut(VoicePtr& voice);
     // Sends a reply: a message of the given bytes, built in the kept reply event.
     void sendReply(const uint8_t* message, size_t size);
-    // Output samples of a run: the voices' sums times the smoothed output gains, plus the
+    // Output samples of a run: the voices' sum times the smoothed output gains, plus the
     // fading voices with the gains they were cut with.
     void mixOutput(const Single& single, float* left, float* right, int count, float rate);
 };
