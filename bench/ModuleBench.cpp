@@ -34,17 +34,23 @@ vst24::PluginModule* orvoModule()
     return module.get();
 }
 
-void ModuleDemo(benchmark::State& state)
+// An instance of the module, or null with the benchmark marked as failed.
+std::unique_ptr<vst24::HostedPlugin> createInstance(benchmark::State& state)
 {
     vst24::PluginModule* module = orvoModule();
     std::string error;
     std::unique_ptr<vst24::HostedPlugin> plugin =
         module ? vst24::HostedPlugin::create(*module, error) : nullptr;
     if (!plugin)
-    {
         state.SkipWithError("Orvo.so could not be loaded");
+    return plugin;
+}
+
+void ModuleDemo(benchmark::State& state)
+{
+    std::unique_ptr<vst24::HostedPlugin> plugin = createInstance(state);
+    if (!plugin)
         return;
-    }
     const double rate = static_cast<double>(state.range(0));
     const int32_t block = static_cast<int32_t>(state.range(1));
     plugin->start(static_cast<float>(rate), block);
@@ -121,7 +127,7 @@ double renderHeld(vst24::HostedPlugin& plugin, int notes)
     for (int b = 0; b < kBlocks; ++b)
         plugin.process(outputs, kBlock);
     const double spent = threadSeconds() - start;
-    plugin.sendEvents({{0, 0xB0, 123, 0, {}}}); // all notes off
+    plugin.sendEvents({{0, 0xB0, 123, 0, {}}});  // all notes off
     for (int b = 0; b < 44100 * 3 / kBlock; ++b) // the releases die away
         plugin.process(outputs, kBlock);
     benchmark::DoNotOptimize(left[0]);
@@ -130,15 +136,9 @@ double renderHeld(vst24::HostedPlugin& plugin, int notes)
 
 void SideBySideOrvo(benchmark::State& state)
 {
-    vst24::PluginModule* module = orvoModule();
-    std::string error;
-    std::unique_ptr<vst24::HostedPlugin> plugin =
-        module ? vst24::HostedPlugin::create(*module, error) : nullptr;
+    std::unique_ptr<vst24::HostedPlugin> plugin = createInstance(state);
     if (!plugin)
-    {
-        state.SkipWithError("Orvo.so could not be loaded");
         return;
-    }
     plugin->start(44100.0f, 512);
     std::vector<uint8_t> dump;
     zulib::Sysex::writeSingles(dump, bench::fourSourceSingle(), 0, zulib::StorageLocation::I, 0);

@@ -58,7 +58,7 @@ fluid_voices=$(fluid "$work/chord.mid" -o synth.verbose=1 2>&1 | grep -c $'noteo
 [ "$fluid_voices" -gt 0 ] || { echo "side-by-side: FluidSynth started no voice" >&2; exit 1; }
 
 orvo_ns() {
-  "$build/bench/orvo-bench" --benchmark_filter='^SideBySideOrvo$' --benchmark_format=json 2> /dev/null |
+  "$build/bench/orvo-bench" --benchmark_filter='^SideBySideOrvo' --benchmark_format=json 2> /dev/null |
     awk -F': ' '/"ns_per_oscillator_second"/ { gsub(/[ ,]/, "", $2); print $2 }'
 }
 
