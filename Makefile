@@ -39,6 +39,7 @@ win32-test: win32
 bench: build
 	@cmake --build $(BUILD) --target orvo-bench -j $(JOBS)
 	@$(BUILD)/bench/orvo-bench
+	@bash bench/side-by-side.sh $(BUILD)
 
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DORVO_FUZZ=ON > /dev/null

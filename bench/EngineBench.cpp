@@ -3,6 +3,7 @@
 // source for one sample), realtime_factor (seconds of audio per second of CPU) and allocations
 // (heap allocations made while rendering without events; must be 0).
 
+#include "BenchSingle.h"
 #include "LogCapture.h"
 #include "zulib/engine/Engine.h"
 
@@ -50,53 +51,6 @@ namespace
 constexpr int kBlock = 512;
 constexpr int kSecond = 49920;
 
-// Four looping sources with every modulation live: LFO vibrato deepened by wheel and pressure,
-// pressure to pitch and level, auto-bend, key scaling, velocity and an AM pair.
-Single fourSourceSingle()
-{
-    Single single;
-    std::strcpy(single.name, "Bench");
-    single.volume = 80;
-    single.polyMode = 1; // Poly 2: repeated notes stack, so any number of voices can be held
-    single.source2or4 = 1;
-    single.ampModS1S2 = 1;
-    single.pressureToFreq = 55;
-    single.vibratoDepth = 70;
-    single.pressureToVibrato = 60;
-    single.pitchBendDepth = 2;
-    single.lfoSpeed = 40;
-    single.lfoShape = 0;
-    single.keyScaleCurve = 1;
-    single.autoBendDepth = 60;
-    single.autoBendTime = 30;
-    single.velToDepth = 60;
-    single.autoBendKeyScaleToTime = 40;
-    const uint8_t waves[4] = {13, 32, 40, 234}; // Saw 1, Square 1, French Horn, String Loop
-    for (int s = 0; s < 4; ++s)
-    {
-        SingleSource& source = single.sources[s];
-        source.fine = 50 + s;
-        source.coarse = 84;
-        source.wave = waves[s];
-        source.keyTrack = true;
-        source.vibABend = true;
-        source.pressureToFreq = true;
-        source.velCurve = s;
-        source.envLevel = 90;
-        source.envAttack = 10;
-        source.envDecay = 40;
-        source.envSustain = 80;
-        source.envRelease = 50;
-        source.levelModVel = 70;
-        source.levelModPressure = 60;
-        source.levelModKeyScale = 60;
-        source.timeModVel = 55;
-        source.timeModKeyScale = 55;
-        source.freqKeyScaleToFreq = 52;
-    }
-    return single;
-}
-
 MidiEvent event(uint8_t status, uint8_t data1, uint8_t data2)
 {
     MidiEvent e;
@@ -111,7 +65,7 @@ struct BenchEngine
     BenchEngine()
     {
         engine.setHostSampleRate(static_cast<float>(kSecond));
-        engine.storeSingle(767, fourSourceSingle());
+        engine.storeSingle(767, bench::fourSourceSingle());
         engine.setSingle(767);
     }
     void renderSeconds(int seconds, const std::vector<MidiEvent>& events = {})
@@ -163,7 +117,7 @@ BENCHMARK(BM_EngineRender)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::
 void BM_EngineReleasingVoices(benchmark::State& state)
 {
     BenchEngine bench;
-    Single single = fourSourceSingle();
+    Single single = bench::fourSourceSingle();
     for (SingleSource& source : single.sources)
         source.envRelease = 99;
     bench.engine.storeSingle(766, single);

@@ -8,7 +8,7 @@
 namespace
 {
 
-void discardLog(void*, const std::string&) {}
+void discardLog(void*, std::string_view) {}
 
 } // namespace
 

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libresample1-dev libsndfile1-dev libsmf-dev
   sox midicsv amsynth
+  fluidsynth fluid-soundfont-gm
   valgrind
   libpng-dev
   libcairo2-dev libfreetype-dev libxcb1-dev libxkbcommon-x11-dev libpugixml-dev fonts-dejavu-core

@@ -1,8 +1,10 @@
 #include "base/log.h"
 #include "base/staticarray.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #ifdef _WIN32
@@ -17,10 +19,16 @@ std::mutex sinkMutex;
 LogSinkBinding currentSink{&defaultLogSink, nullptr};
 } // namespace
 
-void defaultLogSink(void*, const std::string& line)
+void defaultLogSink(void*, std::string_view line)
 {
 #ifdef _WIN32
-    OutputDebugStringA((line + "\n").c_str());
+    // The debugger output takes one terminated text: the line, its newline and the terminator.
+    char text[LogText::kCapacity + 2];
+    const size_t length = std::min(line.size(), sizeof text - 2);
+    std::memcpy(text, line.data(), length);
+    text[length] = '\n';
+    text[length + 1] = '\0';
+    OutputDebugStringA(text);
 #endif
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
@@ -35,7 +43,7 @@ LogSinkBinding setLogSink(LogSink sink, void* context)
     return previous;
 }
 
-std::string qualifiedFunctionName(std::string_view pretty)
+std::string_view qualifiedFunctionName(std::string_view pretty)
 {
     // The name ends at the '(' of the parameter list that closes the signature: the first '('
     // at template depth 0 that is not part of "operator()".
@@ -50,7 +58,8 @@ std::string qualifiedFunctionName(std::string_view pretty)
             --depth;
         else if (c == '(' && depth == 0)
         {
-            if (i >= 8 && pretty.substr(i - 8, 8) == "operator" && i + 1 < pretty.size() && pretty[i + 1] == ')')
+            if (i >= 8 && pretty.substr(i - 8, 8) == "operator" && i + 1 < pretty.size() &&
+                pretty[i + 1] == ')')
             {
                 ++i;
                 continue;
@@ -76,22 +85,19 @@ std::string qualifiedFunctionName(std::string_view pretty)
             break;
         }
     }
-    return std::string(head.substr(start));
+    return head.substr(start);
 }
 
-void writeLogLine(std::string_view prettyFunction, int line, const std::string& message)
+void writeLogLine(std::string_view prettyFunction, int line, std::string_view message)
 {
-    std::string text = qualifiedFunctionName(prettyFunction);
-    text += '@';
-    text += std::to_string(line);
-    text += ": ";
-    text += message;
+    LogText text;
+    text << qualifiedFunctionName(prettyFunction) << '@' << line << ": " << message;
     LogSinkBinding sink;
     {
         std::lock_guard lock(sinkMutex);
         sink = currentSink;
     }
-    sink.sink(sink.context, text);
+    sink.sink(sink.context, text.view());
 }
 
 void failAssertion(const char* expression, const char* file, int line)

@@ -1,20 +1,23 @@
 #pragma once
 // The diagnostic log: every message is one line "qualified::function@line: message".
 // LOG_LINE(a << b << c) builds the message with stream operators; numbers print in decimal.
-// One sink receives every finished line; tests replace it to capture lines.
+// Lines are built in fixed buffers on the caller's stack (LogText), so logging allocates nothing
+// and may run on the audio thread. One sink receives every finished line; tests replace it to
+// capture lines.
 
-#include <sstream>
-#include <string>
+#include "base/LogText.h"
+
 #include <string_view>
 
 namespace base
 {
 
-using LogSink = void (*)(void* context, const std::string& line);
+// Receives each finished line, without its newline. The text is valid only during the call.
+using LogSink = void (*)(void* context, std::string_view line);
 
 // Writes the line and a newline to the debugger output where the platform has one, then to
 // standard output.
-void defaultLogSink(void* context, const std::string& line);
+void defaultLogSink(void* context, std::string_view line);
 
 // Replaces the sink (nullptr restores the default). Returns the previous sink and context.
 struct LogSinkBinding
@@ -24,17 +27,17 @@ struct LogSinkBinding
 };
 LogSinkBinding setLogSink(LogSink sink, void* context);
 
-// "bool zulib::Engine::setSingle(uint32_t)" -> "zulib::Engine::setSingle"
-std::string qualifiedFunctionName(std::string_view prettyFunction);
+// "bool zulib::Engine::setSingle(uint32_t)" -> "zulib::Engine::setSingle"; a part of the text.
+std::string_view qualifiedFunctionName(std::string_view prettyFunction);
 
-void writeLogLine(std::string_view prettyFunction, int line, const std::string& message);
+void writeLogLine(std::string_view prettyFunction, int line, std::string_view message);
 
 } // namespace base
 
-#define LOG_LINE(expression)                                                                       \
-    do                                                                                             \
-    {                                                                                              \
-        std::ostringstream logStream_;                                                             \
-        logStream_ << expression;                                                                  \
-        ::base::writeLogLine(__PRETTY_FUNCTION__, __LINE__, logStream_.str());                     \
+#define LOG_LINE(expression)                                                                                 \
+    do                                                                                                       \
+    {                                                                                                        \
+        ::base::LogText logText_;                                                                            \
+        logText_ << expression;                                                                              \
+        ::base::writeLogLine(__PRETTY_FUNCTION__, __LINE__, logText_.view());                                \
     } while (false)

@@ -4,6 +4,7 @@
 #include "base/log.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testsupport
@@ -42,9 +43,9 @@ public:
     }
 
 private:
-    static void collect(void* context, const std::string& line)
+    static void collect(void* context, std::string_view line)
     {
-        static_cast<LogCapture*>(context)->m_lines.push_back(line);
+        static_cast<LogCapture*>(context)->m_lines.emplace_back(line);
     }
 
     base::LogSinkBinding m_previous{};

@@ -20,7 +20,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 std::atomic<int> g_logLines{0};
 
-void countLine(void*, const std::string&)
+void countLine(void*, std::string_view)
 {
     g_logLines.fetch_add(1, std::memory_order_relaxed);
 }

@@ -30,7 +30,7 @@ namespace
 constexpr double kRate = 49920.0;
 constexpr int kSingleCycleWaves = 204;
 
-void dropLine(void*, const std::string&) {}
+void dropLine(void*, std::string_view) {}
 
 struct TimedEvent
 {

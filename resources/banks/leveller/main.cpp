@@ -26,7 +26,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: orvo_bank_leveller <levels file>\n");
         return 2;
     }
-    base::setLogSink([](void*, const std::string&) {}, nullptr); // quiet the program switches
+    base::setLogSink([](void*, std::string_view) {}, nullptr); // quiet the program switches
     std::vector<leveller::Level> levels(kSingles);
     auto work = [&](int first)
     {

@@ -2,9 +2,9 @@
 // playing a middle C, then a C major chord, each followed by its release. Run by
 // `orvo-banks-listen <directory> [bank]`; the files are written as bank00.wav ... bank11.wav.
 
-#include "zulib/engine/IEngineListener.h"
 #include "base/log.h"
 #include "zulib/engine/Engine.h"
+#include "zulib/engine/IEngineListener.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: orvo-banks-listen <directory> [bank]\n");
         return 2;
     }
-    base::setLogSink([](void*, const std::string&) {}, nullptr); // quiet the program switches
+    base::setLogSink([](void*, std::string_view) {}, nullptr); // quiet the program switches
     zulib::SilentEngineListener listener;
     zulib::Engine engine(listener);
     engine.setHostSampleRate(static_cast<float>(kRate));

@@ -41,21 +41,28 @@ private:
 #endif
 };
 
+// Received SysEx holds at most one all-block dump of 32 singles per message; the lists of a reader
+// keep this much room so that reading one allocates nothing.
+constexpr size_t kSysexReaderRoom = 64;
+// The longest reply: a one-single dump.
+constexpr size_t kReplyRoom = 128;
 } // namespace
 
-Engine::Engine(IEngineListener& listener) : m_listener(listener)
+Engine::Engine(IEngineListener& listener)
+    : m_listener(listener), m_factorySingles(factorySingles()), m_singles(m_factorySingles),
+      m_waveforms(sharedWaveforms())
 {
-    m_factorySingles = loadFactorySingles();
-    m_singles = m_factorySingles;
-
-    m_waveforms = std::make_unique<Waveforms>();
-    m_waveforms->loadFromMemory();
-
     m_currentSingle = 0;
     m_lfo.reset(m_random);
     m_controls = ControlValues{};
     m_voices.clear();
-    m_voices.reserve(256);
+    m_voices.reserve(kVoiceLimit);
+    m_sysexReader.singles.reserve(kSysexReaderRoom);
+    m_sysexReader.multis.reserve(kSysexReaderRoom);
+    m_sysexReader.singleRequests.reserve(kSysexReaderRoom);
+    m_sysexReader.multiRequests.reserve(kSysexReaderRoom);
+    m_sysexReader.parameterChanges.reserve(kSysexReaderRoom);
+    m_reply.sysex.reserve(kReplyRoom);
     m_hostSampleRate = 0;
     m_rateConverter.reset();
 
@@ -211,14 +218,14 @@ void Engine::updateModulation(const Single& single, float rate)
         c.pressureLevelCut[s] = Source::pressureLevelCut(single.sources[s].levelModPressure, c.pressure);
 }
 
-void Engine::renderVoices(const Single& single, const float* vibrato, float* left, float* right, int count)
+void Engine::renderVoices(const Single& single, const float* vibrato, float* sum, int count)
 {
     // Finished voices are dropped in place, keeping the others in order. Voices add into the
-    // accumulators one after the other, so every sample sums them in list order.
+    // accumulator one after the other, so every sample sums them in list order.
     size_t kept = 0;
     for (size_t i = 0; i < m_voices.size(); ++i)
     {
-        if (m_voices[i]->render(single, m_controls, vibrato, left, right, count))
+        if (m_voices[i]->render(single, m_controls, vibrato, sum, count))
         {
             m_voices[i].reset();
             continue;
@@ -244,8 +251,8 @@ void Engine::mixOutput(const Single& single, float* left, float* right, int coun
     const float step = SmoothedGain::stepPerSample(rate);
     for (int n = 0; n < count; ++n)
     {
-        left[n] = m_runLeft[n] * m_gainLeft.next(targetLeft, step);
-        right[n] = m_runRight[n] * m_gainRight.next(targetRight, step);
+        left[n] = m_runSum[n] * m_gainLeft.next(targetLeft, step);
+        right[n] = m_runSum[n] * m_gainRight.next(targetRight, step);
     }
     if (m_fadingVoices.count() == 0)
         return;
@@ -311,9 +318,8 @@ void Engine::process(float* const* outputs, int sampleCount, const std::vector<M
             m_runVibrato[n] = m_controls.vibratoSemitones;
         }
 
-        std::fill_n(m_runLeft, run, 0.0f);
-        std::fill_n(m_runRight, run, 0.0f);
-        renderVoices(*single, m_runVibrato, m_runLeft, m_runRight, run);
+        std::fill_n(m_runSum, run, 0.0f);
+        renderVoices(*single, m_runVibrato, m_runSum, run);
         mixOutput(*single, outLeft + j, outRight + j, run, rate);
         j += run;
     }

@@ -14,8 +14,10 @@
 #include "zulib/engine/RateConverter.h"
 #include "zulib/engine/SmoothedGain.h"
 #include "zulib/engine/Voice.h"
+#include "zulib/engine/VoicePool.h"
 #include "zulib/patch/Parameters.h"
 #include "zulib/patch/Single.h"
+#include "zulib/patch/Sysex.h"
 #include "zulib/waves/Waveforms.h"
 
 #include <array>
@@ -50,6 +52,10 @@ class Engine
 {
 public:
     static constexpr float kInternalRate = 49920.0f;
+    // Voices that sound at once. A note-on beyond this takes the place of the oldest releasing
+    // voice, else of the oldest voice, which fades out like any cut voice. Their storage is
+    // allocated with the engine, so playing never allocates.
+    static constexpr int kVoiceLimit = 256;
 
     explicit Engine(IEngineListener& listener);
     ~Engine();
@@ -105,7 +111,7 @@ public:
     const Single& factorySingle(uint32_t index) const { return m_factorySingles[index]; }
     const MidiSettings& midiSettings() const { return m_midiSettings; }
     void setMidiSettings(const MidiSettings& settings) { m_midiSettings = settings; }
-    const Waveforms& waveforms() const { return *m_waveforms; }
+    const Waveforms& waveforms() const { return m_waveforms; }
 
     // --- Random source: uniform integers 0..32767 ------------------------------------------
     int random();
@@ -131,9 +137,9 @@ public:
 
 private:
     IEngineListener& m_listener;
-    std::vector<Single> m_factorySingles;
-    std::vector<Single> m_singles;
-    std::unique_ptr<Waveforms> m_waveforms;
+    const std::vector<Single>& m_factorySingles; // shared by every engine of the process
+    std::vector<Single> m_singles;               // the working bank, this engine's own
+    const Waveforms& m_waveforms;                // shared by every engine of the process
     uint32_t m_currentSingle = 0;
     bool m_currentSingleValid = true; // false only inside loadState, before the switch
     MidiSettings m_midiSettings;
@@ -145,13 +151,14 @@ private:
     Lfo m_lfo;
     ControlValues m_controls;
     float m_lastFineTune = 0; // fine tune when the pitch controls were last compared
-    // One run of samples: the vibrato of each sample and the voices' sums before output scaling.
+    // One run of samples: the vibrato of each sample and the voices' sum before the output gains,
+    // the same for left and right.
     float m_runVibrato[Voice::kMaxRun] = {};
-    float m_runLeft[Voice::kMaxRun] = {};
-    float m_runRight[Voice::kMaxRun] = {};
+    float m_runSum[Voice::kMaxRun] = {};
     ParameterStore m_parameters;
-    std::vector<std::unique_ptr<Voice>> m_voices; // in note-on order
-    FadingVoices m_fadingVoices;                  // cut voices finishing their fade
+    VoicePool m_voicePool{kVoiceLimit + FadingVoices::kCapacity}; // before the voices it holds
+    std::vector<VoicePtr> m_voices;                               // in note-on order
+    FadingVoices m_fadingVoices;                                  // cut voices finishing their fade
     float m_runFadeLeft[Voice::kMaxRun] = {};
     float m_runFadeRight[Voice::kMaxRun] = {};
     SmoothedGain m_gainLeft; // volume x pan x channel volume, as applied
@@ -159,6 +166,10 @@ private:
     bool m_gainJumps = true;          // with no voice left to hear it, the gain takes its target at once
     bool m_sustainedNotes[128] = {};  // note-offs deferred by the sustain pedal
     std::vector<uint8_t> m_noteStack; // held notes, most recent last (Solo mode)
+    // Received SysEx is read into this reader and answered from this event, whose storage is
+    // kept from message to message.
+    Sysex m_sysexReader;
+    MidiEvent m_reply;
 
     // --- Used by the program-state operations ----------------------------------------------
     // Starts a ramp of parameter id toward value (in parameter units): over 5000 samples when
@@ -173,12 +184,16 @@ private:
     // --- Render loop pieces ----------------------------------------------------------------
     void applyChangedParameters();
     void updateModulation(const Single& single, float rate);
-    void renderVoices(const Single& single, const float* vibrato, float* left, float* right, int count);
+    void renderVoices(const Single& single, const float* vibrato, float* sum, int count);
     void handleControlChange(uint8_t controller, uint8_t value);
     void handleProgramChange(uint8_t program);
+    // Appends a new voice, first making room at the voice limit.
+    void startVoice(const Single& single, uint8_t note, uint8_t velocity, float rate);
     // Hands a cut voice to the fades, playing on with the current single and controls.
-    void fadeOut(std::unique_ptr<Voice>& voice);
-    // Output samples of a run: the voices' sums times the smoothed output gains, plus the
+    void fadeOut(VoicePtr& voice);
+    // Sends a reply: a message of the given bytes, built in the kept reply event.
+    void sendReply(const uint8_t* message, size_t size);
+    // Output samples of a run: the voices' sum times the smoothed output gains, plus the
     // fading voices with the gains they were cut with.
     void mixOutput(const Single& single, float* left, float* right, int count, float rate);
 };

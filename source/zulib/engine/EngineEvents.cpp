@@ -165,7 +165,7 @@ void Engine::noteOn(uint8_t note, uint8_t velocity)
         for (auto& voice : m_voices)
             voice->fastRelease();
 
-    m_voices.push_back(std::make_unique<Voice>(*single, *m_waveforms, m_random, note, velocity, rate));
+    startVoice(*single, note, velocity, rate);
 }
 
 void Engine::noteOff(uint8_t note)
@@ -187,17 +187,15 @@ void Engine::noteOff(uint8_t note)
     {
         // The note still held before sounds again, with the velocity of the released one.
         const uint8_t previous = m_noteStack.back();
-        const auto released =
-            std::find_if(m_voices.begin(), m_voices.end(),
-                         [note](const std::unique_ptr<Voice>& voice) { return voice->note() == note; });
+        const auto released = std::find_if(m_voices.begin(), m_voices.end(),
+                                           [note](const VoicePtr& voice) { return voice->note() == note; });
         const float rate = engineRate();
         if (released != m_voices.end() && (*released)->velocity() != 0 && rate > 0)
         {
             const uint8_t velocity = (*released)->velocity();
             for (auto& voice : m_voices)
                 voice->fastRelease();
-            m_voices.push_back(
-                std::make_unique<Voice>(*single, *m_waveforms, m_random, previous, velocity, rate));
+            startVoice(*single, previous, velocity, rate);
             return;
         }
     }
@@ -216,7 +214,25 @@ void Engine::stopAllVoices()
     m_gainJumps = true;
 }
 
-void Engine::fadeOut(std::unique_ptr<Voice>& voice)
+void Engine::startVoice(const Single& single, uint8_t note, uint8_t velocity, float rate)
+{
+    if (m_voices.size() >= static_cast<size_t>(kVoiceLimit))
+    {
+        // The oldest voice already on its way out goes first; with none, the oldest of all.
+        auto stolen = std::find_if(m_voices.begin(), m_voices.end(),
+                                   [](const VoicePtr& voice) { return voice->isReleased(); });
+        if (stolen == m_voices.end())
+            stolen = m_voices.begin();
+        fadeOut(*stolen);
+        m_voices.erase(stolen);
+    }
+    // The storage holds the voice limit and every fading slot, so a slot is always free here.
+    VoicePtr voice = m_voicePool.acquire(single, m_waveforms, m_random, note, velocity, rate);
+    if (voice)
+        m_voices.push_back(std::move(voice));
+}
+
+void Engine::fadeOut(VoicePtr& voice)
 {
     // A voice can only fade with a single to play; without one (while a state loads) it stops,
     // as it also does when every fade slot is busy.

@@ -110,16 +110,15 @@ struct ParsedState
     std::vector<Single> singles;
 };
 
-MidiEvent sysexEvent(std::vector<uint8_t> message)
+// The short reply of the instrument's protocol with its function code.
+struct Reply
 {
-    MidiEvent event;
-    event.sysex = std::move(message);
-    return event;
-}
+    uint8_t bytes[7];
+};
 
-std::vector<uint8_t> reply(uint8_t channel, uint8_t function)
+Reply reply(uint8_t channel, uint8_t function)
 {
-    return {0xF0, 0x40, channel, function, 0x00, 0x03, 0xF7};
+    return {{0xF0, 0x40, channel, function, 0x00, 0x03, 0xF7}};
 }
 
 } // namespace
@@ -339,8 +338,9 @@ bool Engine::loadState(const std::vector<uint8_t>& chunk)
 
 void Engine::dumpSingle(const Single& single)
 {
-    std::ostringstream text;
-    text << "\nSingle " << single.name << ":\n";
+    // Built in the log's fixed buffer: a program change on the audio thread allocates nothing.
+    base::LogText text;
+    text << "\nSingle " << std::string_view(single.name, strnlen(single.name, sizeof single.name)) << ":\n";
     for (int s = 0; s < 4; ++s)
     {
         const SingleSource& source = single.sources[s];
@@ -351,12 +351,21 @@ void Engine::dumpSingle(const Single& single)
              << " " << source.envDecay << " " << source.envSustain << " " << source.envRelease << "\n";
     }
     text << "ampMod S1S2=" << single.ampModS1S2 << ", S3S4=" << single.ampModS3S4 << "\n";
-    LOG_LINE(text.str());
+    LOG_LINE(text.view());
+}
+
+void Engine::sendReply(const uint8_t* message, size_t size)
+{
+    // The kept event holds its storage from reply to reply; the listener copies what it keeps.
+    m_reply.sysex.assign(message, message + size);
+    m_listener.sendSysex(m_reply);
 }
 
 void Engine::handleSysex(const std::vector<uint8_t>& message)
 {
-    Sysex sysex;
+    // The reader is kept from message to message, so its lists keep their storage.
+    Sysex& sysex = m_sysexReader;
+    sysex.clear();
     const uint8_t channelFilter =
         m_midiSettings.omni ? Sysex::AnyChannel : static_cast<uint8_t>(m_midiSettings.midiChannel);
     sysex.read(message, channelFilter);
@@ -367,22 +376,28 @@ void Engine::handleSysex(const std::vector<uint8_t>& message)
     {
         const uint32_t index = static_cast<uint32_t>(sysex.location) + static_cast<uint32_t>(k);
         const bool stored = storeSingle(index, sysex.singles[k]);
-        m_listener.sendSysex(sysexEvent(reply(channel, stored ? kReplyStored : kReplyNotStored)));
+        const Reply answer = reply(channel, stored ? kReplyStored : kReplyNotStored);
+        sendReply(answer.bytes, sizeof answer.bytes);
     }
+    const Reply refusal = reply(channel, kReplyRefused);
     for (size_t k = 0; k < sysex.multis.size(); ++k)
-        m_listener.sendSysex(sysexEvent(reply(channel, kReplyRefused)));
+        sendReply(refusal.bytes, sizeof refusal.bytes);
 
     for (uint32_t number : sysex.singleRequests)
     {
-        std::vector<uint8_t> dump;
+        // The dump is written straight into the kept reply event.
+        m_reply.sysex.clear();
         const bool written =
             number <= kHighestStorageNumber && number < m_singles.size() &&
-            Sysex::writeSingles(dump, m_singles[number], channel, static_cast<StorageLocation>(number >> 5),
-                                static_cast<int>(number & 63));
-        m_listener.sendSysex(sysexEvent(written ? std::move(dump) : reply(channel, kReplyRefused)));
+            Sysex::writeSingles(m_reply.sysex, m_singles[number], channel,
+                                static_cast<StorageLocation>(number >> 5), static_cast<int>(number & 63));
+        if (written)
+            m_listener.sendSysex(m_reply);
+        else
+            sendReply(refusal.bytes, sizeof refusal.bytes);
     }
     for (size_t k = 0; k < sysex.multiRequests.size(); ++k)
-        m_listener.sendSysex(sysexEvent(reply(channel, kReplyRefused)));
+        sendReply(refusal.bytes, sizeof refusal.bytes);
 
     // Parameter changes edit the current single in place.
     const uint32_t index = m_currentSingle;
@@ -422,7 +437,10 @@ void Engine::handleSysex(const std::vector<uint8_t>& message)
     }
 
     if (sysex.machineIdRequested)
-        m_listener.sendSysex(sysexEvent(reply(channel, kReplyMachineId)));
+    {
+        const Reply answer = reply(channel, kReplyMachineId);
+        sendReply(answer.bytes, sizeof answer.bytes);
+    }
 }
 
 bool Engine::parameterToSysex(int parameterId, float normalizedValue)
@@ -444,9 +462,17 @@ bool Engine::parameterToSysex(int parameterId, float normalizedValue)
     if (!stored)
         return false;
 
-    m_listener.sendSysex(sysexEvent({0xF0, 0x40, 0x00, 0x10, 0x00, 0x03, *number,
-                                     static_cast<uint8_t>(((source << 1) & 7) | (*stored >> 7)),
-                                     static_cast<uint8_t>(*stored & 0x7F), 0xF7}));
+    const uint8_t message[] = {0xF0,
+                               0x40,
+                               0x00,
+                               0x10,
+                               0x00,
+                               0x03,
+                               *number,
+                               static_cast<uint8_t>(((source << 1) & 7) | (*stored >> 7)),
+                               static_cast<uint8_t>(*stored & 0x7F),
+                               0xF7};
+    sendReply(message, sizeof message);
     return true;
 }
 

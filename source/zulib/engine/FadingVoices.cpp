@@ -9,8 +9,8 @@ namespace zulib
 
 FadingVoices::FadingVoices() : m_slots(kCapacity) {}
 
-bool FadingVoices::add(std::unique_ptr<Voice>& voice, const Single& single, const ControlValues& controls,
-                       float gainLeft, float gainRight, float rate)
+bool FadingVoices::add(VoicePtr& voice, const Single& single, const ControlValues& controls, float gainLeft,
+                       float gainRight, float rate)
 {
     if (m_count == kCapacity)
         return false;
@@ -31,11 +31,8 @@ void FadingVoices::render(const float* vibratoSemitones, float* left, float* rig
     for (int i = 0; i < m_count; ++i)
     {
         Slot& slot = m_slots[static_cast<size_t>(i)];
-        // A voice adds the same sample to both of its accumulators; the second is a scratch.
         float dry[Voice::kMaxRun] = {};
-        float scratch[Voice::kMaxRun] = {};
-        const bool ended =
-            slot.voice->render(slot.single, slot.controls, vibratoSemitones, dry, scratch, count);
+        const bool ended = slot.voice->render(slot.single, slot.controls, vibratoSemitones, dry, count);
         const int remaining = slot.fadeLength - slot.faded;
         const int rendered = std::min(count, remaining);
         for (int n = 0; n < rendered; ++n)

@@ -7,6 +7,7 @@
 
 #include "zulib/engine/ControlValues.h"
 #include "zulib/engine/Voice.h"
+#include "zulib/engine/VoicePool.h"
 #include "zulib/patch/Single.h"
 
 #include <memory>
@@ -25,8 +26,8 @@ public:
     FadingVoices();
 
     // Takes over a cut voice; false (the voice left untouched) when every slot is busy.
-    bool add(std::unique_ptr<Voice>& voice, const Single& single, const ControlValues& controls,
-             float gainLeft, float gainRight, float rate);
+    bool add(VoicePtr& voice, const Single& single, const ControlValues& controls, float gainLeft,
+             float gainRight, float rate);
     // Adds count samples (at most Voice::kMaxRun) of every fading voice, faded and scaled by its
     // own output gains, to the two output arrays; voices whose fade is over are dropped.
     void render(const float* vibratoSemitones, float* left, float* right, int count);
@@ -37,7 +38,7 @@ public:
 private:
     struct Slot
     {
-        std::unique_ptr<Voice> voice;
+        VoicePtr voice;
         Single single;
         ControlValues controls;
         float gainLeft = 0;

@@ -31,10 +31,12 @@ public:
                 const ControlValues& controls);
 
     // Renders count samples (at most kMaxRun) with one pitch offset per sample into the two
-    // arrays, exactly as count single-sample renders would. Returns the index of the first
-    // sample after which the envelope had ended, or -1.
-    int render(const float* pitchOffsets, const SingleSource& block, const ControlValues& controls,
-               float* __restrict samplesOut, float* __restrict amplitudesOut, int count);
+    // arrays, exactly as count single-sample renders would; pitchOffsetHeld says that every
+    // offset of the run equals the first. Returns the index of the first sample after which the
+    // envelope had ended, or -1.
+    int render(const float* pitchOffsets, bool pitchOffsetHeld, const SingleSource& block,
+               const ControlValues& controls, float* __restrict samplesOut, float* __restrict amplitudesOut,
+               int count);
 
     // The level channel pressure takes off a source with this stored pressure-to-level setting:
     // a positive setting cuts more as pressure rises, a negative one as it falls. The engine
@@ -61,6 +63,13 @@ public:
 private:
     void startEnvelope(const Single& single, int note, int velocity, float rate);
     void updateIncrement(double pitch);
+    // Wave samples per engine sample at the pitch these inputs give (switches: bit 0 vibrato and
+    // auto-bend, bit 1 pressure to pitch).
+    double incrementFor(float pitchOffset, const ControlValues& controls, uint8_t switches);
+    // The linearly interpolated wave at a read position; the wave must not be empty.
+    float readSample(double position) const;
+    // The read position after one step, wrapped for a loop, held at the end for a one-shot.
+    double advance(double position, double increment) const;
 
     int m_sourceNumber = 0;
     int m_velocity = 0;
@@ -91,28 +100,94 @@ inline void Source::render(float& sampleOut, float& amplitudeOut, float pitchOff
                            const SingleSource& block, const ControlValues& controls)
 {
     float sample = 0;
-    render(&pitchOffset, block, controls, &sample, &amplitudeOut, 1);
+    render(&pitchOffset, true, block, controls, &sample, &amplitudeOut, 1);
     sampleOut += sample;
 }
 
-inline int Source::render(const float* pitchOffsets, const SingleSource& block, const ControlValues& controls,
-                          float* __restrict samplesOut, float* __restrict amplitudesOut, int count)
+inline double Source::incrementFor(float pitchOffset, const ControlValues& controls, uint8_t switches)
+{
+    // The pitch is a pure function of these inputs; while none moves it is the cached one.
+    if (pitchOffset != m_lastPitchOffset || controls.pitchControlsVersion != m_lastPitchControlsVersion ||
+        switches != m_lastPitchSwitches)
+    {
+        m_lastPitchOffset = pitchOffset;
+        m_lastPitchControlsVersion = controls.pitchControlsVersion;
+        m_lastPitchSwitches = switches;
+        const bool vibratoOn = (switches & 1) != 0;
+        const bool pressureOn = (switches & 2) != 0;
+        double pitch = (vibratoOn ? static_cast<double>(pitchOffset) : 0.0) + m_basePitch +
+                       static_cast<double>(controls.bendSemitones) +
+                       (pressureOn ? static_cast<double>(controls.pressureSemitones) : 0.0) +
+                       static_cast<double>(controls.fineTune);
+        while (pitch < m_minimumPitch)
+            pitch += 12.0;
+        if (pitch != m_cachedPitch)
+            updateIncrement(pitch);
+    }
+    return m_cachedIncrement;
+}
+
+inline float Source::readSample(double position) const
+{
+    const uint32_t i0 = static_cast<uint32_t>(position);
+    uint32_t i1 = i0 + 1;
+    if (m_loop)
+    {
+        while (i1 >= m_length)
+            i1 -= m_length;
+    }
+    else if (i0 + 2 >= m_length)
+    {
+        i1 = m_length - 1;
+    }
+    const float s0 = m_samples[i0];
+    return 0.0f + (s0 + (m_samples[i1] - s0) * static_cast<float>(position - i0));
+}
+
+inline double Source::advance(double position, double increment) const
+{
+    const double next = position + increment;
+    const double length = static_cast<double>(m_length);
+    if (!m_loop)
+        return next + 1.0 >= length ? length - 1.0 : next;
+    position = next;
+    while (position >= length)
+        position -= length;
+    return position;
+}
+
+inline int Source::render(const float* pitchOffsets, bool pitchOffsetHeld, const SingleSource& block,
+                          const ControlValues& controls, float* __restrict samplesOut,
+                          float* __restrict amplitudesOut, int count)
 {
     // Nothing the loop reads from the single or the controls changes during a run, and the
     // oscillator state lives in locals until the end, so each sample costs little more than its
     // arithmetic.
     const float levelCut = controls.pressureLevelCut[m_sourceNumber];
+    const float level = m_peakLevel - levelCut;
+    const float clampedLevel = level < 0.0f ? 0.0f : (level > 1.0f ? 1.0f : level);
     const bool vibratoOn = block.vibABend;
     const bool pressureOn = block.pressureToFreq;
     const uint8_t switches = static_cast<uint8_t>((vibratoOn ? 1 : 0) | (pressureOn ? 2 : 0));
-    const float* const samples = m_samples;
-    const uint32_t length = m_length;
-    const double lengthAsDouble = static_cast<double>(length);
-    const bool loop = m_loop;
     double position = m_position;
-    double increment = m_cachedIncrement;
-    int endedAt = -1;
 
+    if (m_samples != nullptr && m_envelope.stage() == Envelope::Sustain && (pitchOffsetHeld || !vibratoOn))
+    {
+        // A held note: the sustaining envelope does not move and the pitch is the same for the whole
+        // run, so only the oscillator works per sample.
+        const float amplitude = clampedLevel * m_envelope.value();
+        const double increment = incrementFor(pitchOffsets[0], controls, switches);
+        for (int n = 0; n < count; ++n)
+        {
+            amplitudesOut[n] = amplitude;
+            samplesOut[n] = readSample(position);
+            position = advance(position, increment);
+        }
+        m_position = position;
+        return -1;
+    }
+
+    int endedAt = -1;
     for (int n = 0; n < count; ++n)
     {
         const float envelope = m_envelope.tick(m_decayTime, m_sustainLevel, m_sampleRate);
@@ -127,60 +202,14 @@ inline int Source::render(const float* pitchOffsets, const SingleSource& block, 
         if (endedAt < 0 && stage == Envelope::End)
             endedAt = n;
 
-        const float level = m_peakLevel - levelCut;
-        amplitudesOut[n] = (level < 0.0f ? 0.0f : (level > 1.0f ? 1.0f : level)) * envelope;
-        if (samples == nullptr)
+        amplitudesOut[n] = clampedLevel * envelope;
+        if (m_samples == nullptr)
         {
             samplesOut[n] = 0; // an empty waveform plays silence and reads nothing
             continue;
         }
-
-        const uint32_t i0 = static_cast<uint32_t>(position);
-        uint32_t i1 = i0 + 1;
-        if (loop)
-        {
-            while (i1 >= length)
-                i1 -= length;
-        }
-        else if (i0 + 2 >= length)
-        {
-            i1 = length - 1;
-        }
-        const float s0 = samples[i0];
-        samplesOut[n] = 0.0f + (s0 + (samples[i1] - s0) * static_cast<float>(position - i0));
-
-        // The pitch is a pure function of these inputs; while none moves it is the cached one.
-        const float pitchOffset = pitchOffsets[n];
-        if (pitchOffset != m_lastPitchOffset || controls.pitchControlsVersion != m_lastPitchControlsVersion ||
-            switches != m_lastPitchSwitches)
-        {
-            m_lastPitchOffset = pitchOffset;
-            m_lastPitchControlsVersion = controls.pitchControlsVersion;
-            m_lastPitchSwitches = switches;
-            double pitch = (vibratoOn ? static_cast<double>(pitchOffset) : 0.0) + m_basePitch +
-                           static_cast<double>(controls.bendSemitones) +
-                           (pressureOn ? static_cast<double>(controls.pressureSemitones) : 0.0) +
-                           static_cast<double>(controls.fineTune);
-            while (pitch < m_minimumPitch)
-                pitch += 12.0;
-            if (pitch != m_cachedPitch)
-            {
-                updateIncrement(pitch);
-                increment = m_cachedIncrement;
-            }
-        }
-
-        const double next = position + increment;
-        if (loop)
-        {
-            position = next;
-            while (position >= lengthAsDouble)
-                position -= lengthAsDouble;
-        }
-        else
-        {
-            position = next + 1.0 >= lengthAsDouble ? lengthAsDouble - 1.0 : next;
-        }
+        samplesOut[n] = readSample(position);
+        position = advance(position, incrementFor(pitchOffsets[n], controls, switches));
     }
     m_position = position;
     return endedAt;

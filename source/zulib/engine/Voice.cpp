@@ -68,7 +68,7 @@ inline float Voice::computePitchOffset(const Single& single, float vibratoSemito
 }
 
 bool Voice::render(const Single& single, const ControlValues& controls, const float* vibratoSemitones,
-                   float* __restrict left, float* __restrict right, int count)
+                   float* __restrict sum, int count)
 {
     if (count <= 0)
         return false;
@@ -77,6 +77,11 @@ bool Voice::render(const Single& single, const ControlValues& controls, const fl
         offsets[n] =
             computePitchOffset(single, vibratoSemitones[n], m_sampleCounter + static_cast<uint32_t>(n));
     m_pitchOffset = offsets[count - 1];
+    // Vibrato holds each value for hundreds of samples and auto-bend moves in steps, so most runs
+    // keep one pitch offset throughout; the sources then compute their pitch once.
+    bool offsetHeld = true;
+    for (int n = 1; n < count && offsetHeld; ++n)
+        offsetHeld = offsets[n] == offsets[0];
 
     // Each source renders the whole run on its own, which keeps its state close at hand; the
     // voice ends after the sample in which its last source ended.
@@ -87,8 +92,8 @@ bool Voice::render(const Single& single, const ControlValues& controls, const fl
     for (int s = 0; s < m_sourceCount; ++s)
     {
         Source& source = m_sources[s];
-        const int sourceEnd = source.render(offsets, single.sources[source.sourceNumber()], controls,
-                                            samples[s], amplitudes[s], count);
+        const int sourceEnd = source.render(offsets, offsetHeld, single.sources[source.sourceNumber()],
+                                            controls, samples[s], amplitudes[s], count);
         if (sourceEnd < 0)
             ended = false;
         else
@@ -101,17 +106,11 @@ bool Voice::render(const Single& single, const ControlValues& controls, const fl
         // Ring modulation of the raw oscillators, before either envelope.
         for (int p = 0; p < m_amPairCount; ++p)
             samples[m_amPairs[p].modulatedSlot][n] *= samples[m_amPairs[p].modulatingSlot][n];
-        float sumLeft = left[n];
-        float sumRight = right[n];
+        float total = sum[n];
         for (int s = 0; s < m_sourceCount; ++s)
-        {
-            const float v = controls.sourceGains[m_slotSourceNumber[s]] * samples[s][n] * m_slotMuteGain[s] *
-                            amplitudes[s][n];
-            sumLeft += v;
-            sumRight += v;
-        }
-        left[n] = sumLeft;
-        right[n] = sumRight;
+            total += controls.sourceGains[m_slotSourceNumber[s]] * samples[s][n] * m_slotMuteGain[s] *
+                     amplitudes[s][n];
+        sum[n] = total;
     }
     m_sampleCounter += static_cast<uint32_t>(mixed);
     return ended;
@@ -119,12 +118,14 @@ bool Voice::render(const Single& single, const ControlValues& controls, const fl
 
 void Voice::release(const Single& single)
 {
+    m_released = true;
     for (int s = 0; s < m_sourceCount; ++s)
         m_sources[s].release(single.sources[m_sources[s].sourceNumber()]);
 }
 
 void Voice::fastRelease()
 {
+    m_released = true;
     for (int s = 0; s < m_sourceCount; ++s)
         m_sources[s].fastRelease();
 }

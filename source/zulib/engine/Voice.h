@@ -27,17 +27,21 @@ public:
     // The longest run of samples rendered in one call.
     static constexpr int kMaxRun = 64;
 
-    // Adds count samples (at most kMaxRun) of the voice to the two accumulator arrays, with the
-    // engine's vibrato of each sample; every other control is constant over the run. Each sample
-    // is computed and summed exactly as a call per sample would. Returns true when every
-    // source's envelope has ended; the voice then contributed up to that sample only and is done.
+    // Adds count samples (at most kMaxRun) of the voice to the accumulator array, with the
+    // engine's vibrato of each sample; every other control is constant over the run. A voice adds
+    // the same sample to the left and the right side, so one sum serves both until the engine
+    // applies its output gains. Each sample is computed and summed exactly as a call per sample
+    // would. Returns true when every source's envelope has ended; the voice then contributed up
+    // to that sample only and is done.
     bool render(const Single& single, const ControlValues& controls, const float* vibratoSemitones,
-                float* __restrict left, float* __restrict right, int count);
+                float* __restrict sum, int count);
     // Normal release of every source, with each source's release time in the single now.
     void release(const Single& single);
     // Release of every source over 1/50 s.
     void fastRelease();
     bool allSourcesEnded() const;
+    // Whether a release (normal or fast) has begun: the voice is on its way out.
+    bool isReleased() const { return m_released; }
 
     uint8_t note() const { return m_note; }
     uint8_t velocity() const { return m_velocity; }
@@ -75,6 +79,7 @@ private:
     float m_inverseAutoBendSeconds = 0;
     float m_autoBendSemitones = 0;
     float m_pitchOffset = 0; // semitones: vibrato and auto-bend
+    bool m_released = false;
 };
 
 } // namespace zulib

@@ -224,7 +224,7 @@ bool Sysex::readFile(std::vector<uint8_t>& out, const std::string& path)
     return true;
 }
 
-bool Sysex::writeSingles(std::vector<uint8_t>& out, const std::vector<Single>& singles, uint8_t channel,
+bool Sysex::writeSingles(std::vector<uint8_t>& out, std::span<const Single> singles, uint8_t channel,
                          StorageLocation location, int number)
 {
     const size_t count = singles.size();
@@ -275,7 +275,7 @@ bool Sysex::writeSingles(std::vector<uint8_t>& out, const std::vector<Single>& s
 bool Sysex::writeSingles(std::vector<uint8_t>& out, const Single& single, uint8_t channel,
                          StorageLocation location, int number)
 {
-    return writeSingles(out, std::vector<Single>{single}, channel, location, number);
+    return writeSingles(out, std::span<const Single>(&single, 1), channel, location, number);
 }
 
 bool verifySingleNumberAgainstStorageLocation(StorageLocation location, int number)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,8 @@ public:
 
     // Writes one dump message: one single (function 0x20, number 0..63 that fits the location)
     // or 32 singles (function 0x21). False with one log line otherwise.
-    static bool writeSingles(std::vector<uint8_t>& out, const std::vector<Single>& singles, uint8_t channel,
+    // The message replaces out's content in its own storage.
+    static bool writeSingles(std::vector<uint8_t>& out, std::span<const Single> singles, uint8_t channel,
                              StorageLocation location, int number);
     static bool writeSingles(std::vector<uint8_t>& out, const Single& single, uint8_t channel,
                              StorageLocation location, int number);

@@ -338,6 +338,84 @@ TEST(EngineRuns, RenderingInRunsMatchesRenderingSampleBySample)
     EXPECT_TRUE(results[0] == results[1]);
 }
 
+TEST(EngineRuns, HeldNotesInRunsMatchRenderingSampleBySample)
+{
+    // Held notes reach their sustain, where a run computes the envelope and the pitch once while
+    // the vibrato holds its value; the output must still equal rendering sample by sample, bit for
+    // bit: vibrato on and off per source, an LFO that steps mid-run, a bend and pressure moving the
+    // pitch, a one-shot sample holding its end, a looped sample and an empty waveform.
+    struct Case
+    {
+        const char* name;
+        int lfoShape; // 0 triangle (moves often), 2 square (holds for hundreds of samples)
+        uint8_t autoBendTime;
+    };
+    const Case cases[] = {{"square vibrato, no auto-bend", 2, 0},
+                          {"triangle vibrato, no auto-bend", 0, 0},
+                          {"square vibrato after an auto-bend", 2, 3}};
+    for (const Case& c : cases)
+    {
+        Single single = testSingle();
+        single.polyMode = 1;
+        single.source2or4 = 1;
+        single.ampModS3S4 = 1;
+        single.vibratoDepth = 75;
+        single.lfoSpeed = 90;
+        single.lfoShape = c.lfoShape;
+        single.autoBendDepth = 80;
+        single.autoBendTime = c.autoBendTime;
+        single.pressureToFreq = 60;
+        for (bool& mute : single.mute)
+            mute = false;
+        const uint8_t waves[4] = {13, 204, 234, 50}; // saw, one-shot drum, looped strings, a cycle
+        for (int s = 0; s < 4; ++s)
+        {
+            SingleSource& source = single.sources[s];
+            source.wave = waves[s];
+            source.envAttack = 0;
+            source.envDecay = s; // sustain within a few hundred samples
+            source.envSustain = 60 + s;
+            source.envRelease = 10;
+            source.vibABend = s != 1;
+            source.pressureToFreq = s != 2;
+            source.levelModPressure = 70;
+        }
+        std::vector<float> results[2];
+        for (int forced = 0; forced < 2; ++forced)
+        {
+            EngineFixture f(single);
+            f.engine.seedRandom(11);
+            std::vector<MidiEvent> events = {
+                shortEvent(kNoteOn, 48, 100, 0),    shortEvent(kNoteOn, 55, 90, 1),
+                shortEvent(kNoteOn, 64, 80, 130),   shortEvent(0xE0, 0, 70, 5000),
+                shortEvent(0xD0, 100, 0, 9000),     shortEvent(0xB0, 1, 90, 12000),
+                shortEvent(kNoteOff, 48, 0, 15000), shortEvent(0xE0, 0, 64, 17000)};
+            constexpr int kLength = 20000;
+            if (forced == 1)
+            {
+                std::vector<MidiEvent> everySample;
+                size_t next = 0;
+                for (int j = 0; j < kLength; ++j)
+                {
+                    while (next < events.size() && events[next].sampleOffset == j)
+                        everySample.push_back(events[next++]);
+                    everySample.push_back(shortEvent(kControl, 3, 0, j));
+                }
+                events = everySample;
+            }
+            Stereo out;
+            out.left.resize(kLength);
+            out.right.resize(kLength);
+            float* outputs[2] = {out.left.data(), out.right.data()};
+            f.engine.process(outputs, kLength, events);
+            EXPECT_GT(peak(out.left, 10000), 0.01) << c.name;
+            results[forced] = out.left;
+            results[forced].insert(results[forced].end(), out.right.begin(), out.right.end());
+        }
+        EXPECT_TRUE(results[0] == results[1]) << c.name;
+    }
+}
+
 // A host value outside 0..1 (or a restored chunk holding one) is held to the host range, so the
 // fields it writes stay within what the engine can play.
 TEST(EngineParameters, HostValuesOutsideTheirRangeAreHeldToIt)

@@ -78,7 +78,7 @@ TEST(FactoryAudit, EveryFactorySinglePlaysAudiblyBelowFullScaleAndEnds)
 {
     // Both engines log every single switch; the lines are dropped, by a sink that keeps nothing
     // and so is safe to call from two threads.
-    const base::LogSinkBinding previous = base::setLogSink([](void*, const std::string&) {}, nullptr);
+    const base::LogSinkBinding previous = base::setLogSink([](void*, std::string_view) {}, nullptr);
     constexpr int kThreads = 2;
     std::vector<std::string> reports(kThreads);
     std::vector<std::thread> workers;

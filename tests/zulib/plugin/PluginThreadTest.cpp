@@ -38,7 +38,7 @@ uint32_t draw(std::mt19937& random)
     return static_cast<uint32_t>(random());
 }
 
-void countLine(void*, const std::string&)
+void countLine(void*, std::string_view)
 {
     g_logLines.fetch_add(1, std::memory_order_relaxed);
 }
