@@ -3,6 +3,7 @@
 // SysEx request into orvo's MIDI port "Orvo", records orvo's audio output and its MIDI output,
 // and checks that the notes sound at their pitch and the reply arrives.
 
+#include "OrvoDisplay.h"
 #include "OrvoProcess.h"
 
 #include <gtest/gtest.h>
@@ -165,12 +166,16 @@ double rms(const std::vector<float>& samples, double from, double to)
     return std::sqrt(sum / double(end - begin));
 }
 
-// Semitones from A (440 Hz and its octaves) to frequency, folded into -6..6.
-double semitonesFromA(double frequency)
+// Semitones from the reference's pitch class (the reference and its octaves) to frequency,
+// folded into -6..6.
+double semitonesFrom(double frequency, double reference)
 {
-    const double semitones = 12 * std::log2(frequency / 440.0);
+    const double semitones = 12 * std::log2(frequency / reference);
     return semitones - 12 * std::round(semitones / 12);
 }
+
+constexpr double kA4 = 440.0;
+constexpr double kC3 = 130.8128;
 
 class OrvoJack : public ::testing::Test
 {
@@ -199,6 +204,9 @@ protected:
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0)
             GTEST_SKIP() << "jackd cannot start (is jackd2 installed?)";
+        // Until the server is up every attempt fails, and libjack would print each failure.
+        jack_set_error_function(+[](const char*) {});
+        jack_set_info_function(+[](const char*) {});
         for (auto until = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < until;)
         {
             jack_status_t status{};
@@ -259,7 +267,9 @@ protected:
     }
 
     fs::path folder = fs::temp_directory_path() / ("orvo-jack-test-" + std::to_string(getpid()));
-    std::string serverName = "orvo-test-" + std::to_string(getpid());
+    // One server name per test: a server that just ended leaves nothing behind for the next.
+    std::string serverName = "orvo-test-" + std::to_string(getpid()) + "-" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
     pid_t jackdPid = -1;
     std::unique_ptr<TestClient> testClient;
     std::unique_ptr<OrvoProcess> orvo;
@@ -302,8 +312,8 @@ TEST_F(OrvoJack, PlaysNotesAtTheirPitchAndAnswersSysexRequests)
     const double first = fundamental(recording, 1.3, 1.9);
     const double second = fundamental(recording, 2.9, 3.5);
     // Both are an A; the second an octave below the first.
-    EXPECT_NEAR(semitonesFromA(first), 0.0, 0.25) << first << " Hz";
-    EXPECT_NEAR(semitonesFromA(second), 0.0, 0.25) << second << " Hz";
+    EXPECT_NEAR(semitonesFrom(first, kA4), 0.0, 0.25) << first << " Hz";
+    EXPECT_NEAR(semitonesFrom(second, kA4), 0.0, 0.25) << second << " Hz";
     EXPECT_NEAR(first / second, 2.0, 0.05) << first << " Hz and " << second << " Hz";
 
     // The reply: the whole dump of single 5 on orvo's MIDI output.
@@ -320,10 +330,73 @@ TEST_F(OrvoJack, PlaysNotesAtTheirPitchAndAnswersSysexRequests)
     EXPECT_TRUE(fs::exists(folder / "orvo" / "state.bin"));
 }
 
+TEST_F(OrvoJack, TheComputerKeyboardPlaysAndTheTitleFollowsProgramChanges)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    orvotest::Display display;
+    ASSERT_TRUE(display.ok());
+    startOrvo({"--audio", "jack:", "--midi", "none"});
+    const std::string midiIn = port("^Orvo MIDI in.*:Orvo$", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+    const std::string left = port("^Orvo:.*0$", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+    ASSERT_FALSE(midiIn.empty() || left.empty());
+    jack_client_t* client = testClient->client();
+    ASSERT_EQ(jack_connect(client, testClient->name(testClient->m_midiOut).c_str(), midiIn.c_str()), 0);
+    ASSERT_EQ(jack_connect(client, left.c_str(), testClient->name(testClient->m_left).c_str()), 0);
+    xcb_window_t window = 0;
+    for (auto until = std::chrono::steady_clock::now() + 20s;
+         window == 0 && std::chrono::steady_clock::now() < until;)
+    {
+        window = display.windowOf(orvo->pid());
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_NE(window, 0u) << orvo->errors();
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(display.placement(window, x, y, width, height));
+
+    // Real key presses over the editor (no text field edits): Z plays the lower row's C, C3.
+    testClient->play({{3.0, {0xC0, 0x0B}}}); // later, program change to IB-4
+    ASSERT_TRUE(orvotest::runTool(
+        {"xdotool", "mousemove", std::to_string(x + width / 2), std::to_string(y + height / 4)}));
+    std::this_thread::sleep_for(300ms);
+    const double pressed = testClient->recordedSeconds();
+    ASSERT_TRUE(orvotest::runTool({"xdotool", "keydown", "z"}));
+    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(orvotest::runTool({"xdotool", "keyup", "z"}));
+    const double released = testClient->recordedSeconds();
+    ASSERT_LT(released, 2.9) << "the keys took too long to arrive";
+    for (auto until = std::chrono::steady_clock::now() + 30s;
+         testClient->recordedSeconds() < 3.5 && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(50ms);
+
+    const std::vector<float>& recording = testClient->recording();
+    EXPECT_LT(rms(recording, 0.0, pressed), 1e-4) << "sound before the key";
+    EXPECT_GT(rms(recording, pressed + 0.2, released - 0.05), 0.005) << orvo->errors();
+    const double note = fundamental(recording, pressed + 0.2, released - 0.05);
+    EXPECT_NEAR(semitonesFrom(note, kC3), 0.0, 0.25) << note << " Hz";
+    EXPECT_LT(rms(recording, released + 1.0, 2.9), 0.5 * rms(recording, pressed + 0.2, released - 0.05))
+        << "the note goes on after the key came up";
+
+    std::string title = display.title(window);
+    for (auto until = std::chrono::steady_clock::now() + 5s;
+         title.find("IB-4") == std::string::npos && std::chrono::steady_clock::now() < until;)
+    {
+        std::this_thread::sleep_for(50ms);
+        title = display.title(window);
+    }
+    EXPECT_NE(title.find("IB-4"), std::string::npos) << title;
+    display.requestClose(window);
+    EXPECT_EQ(orvo->waitForExit(15s), 0) << orvo->errors();
+}
+
 TEST_F(OrvoJack, AVanishedServerStopsOrvoWithAMessage)
 {
     startOrvo({"--headless", "--audio", "jack:", "--midi", "none"});
-    ASSERT_FALSE(port("^Orvo:.*0$", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput).empty());
+    // Playing, with every port open.
+    ASSERT_FALSE(port("^Orvo MIDI out.*:Orvo out$", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput).empty());
+    for (auto until = std::chrono::steady_clock::now() + 20s;
+         orvo->errors().find("playing through") == std::string::npos && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(50ms);
     testClient.reset();
     kill(jackdPid, SIGKILL);
     waitpid(jackdPid, nullptr, 0);

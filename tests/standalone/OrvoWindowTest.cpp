@@ -2,9 +2,9 @@
 // and the current program in its title; a click in the patch browser changes both; closing
 // the window writes the state that the next start restores; a damaged state file is set aside.
 
+#include "OrvoDisplay.h"
 #include "OrvoProcess.h"
 #include "ViewPoints.h"
-#include "platform/vstgui/platform/ChildProcess.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -19,104 +19,6 @@ namespace
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using orvotest::OrvoProcess;
-
-class Display
-{
-public:
-    Display() : m_connection(xcb_connect(nullptr, nullptr)) {}
-    ~Display() { xcb_disconnect(m_connection); }
-    bool ok() const { return xcb_connection_has_error(m_connection) == 0; }
-
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return result;
-    }
-    std::string property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
-    {
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, 1024), nullptr);
-        std::string value;
-        if (reply != nullptr)
-            value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                         static_cast<size_t>(xcb_get_property_value_length(reply)));
-        std::free(reply);
-        return value;
-    }
-    // The top-level window whose _NET_WM_PID is pid, or 0.
-    xcb_window_t windowOf(pid_t pid)
-    {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root), nullptr);
-        xcb_window_t found = 0;
-        if (tree != nullptr)
-        {
-            const xcb_window_t* children = xcb_query_tree_children(tree);
-            for (int i = 0; i < xcb_query_tree_children_length(tree) && found == 0; ++i)
-            {
-                const std::string value = property(children[i], atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
-                uint32_t owner = 0;
-                if (value.size() == 4)
-                    std::memcpy(&owner, value.data(), 4);
-                if (owner == static_cast<uint32_t>(pid))
-                    found = children[i];
-            }
-        }
-        std::free(tree);
-        return found;
-    }
-    std::string title(xcb_window_t window) { return property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING); }
-    // The window's place on the screen and its size.
-    bool placement(xcb_window_t window, int& x, int& y, int& width, int& height)
-    {
-        xcb_get_geometry_reply_t* geometry =
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
-        if (geometry == nullptr)
-            return false;
-        width = geometry->width;
-        height = geometry->height;
-        xcb_translate_coordinates_reply_t* where = xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, window, geometry->root, 0, 0), nullptr);
-        std::free(geometry);
-        if (where == nullptr)
-            return false;
-        x = where->dst_x;
-        y = where->dst_y;
-        std::free(where);
-        return true;
-    }
-    // What a window manager sends when the user closes the window.
-    void requestClose(xcb_window_t window)
-    {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = atom("WM_PROTOCOLS");
-        message.data.data32[0] = atom("WM_DELETE_WINDOW");
-        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char*>(&message));
-        xcb_flush(m_connection);
-    }
-
-private:
-    xcb_connection_t* m_connection;
-};
-
-bool runTool(const std::vector<std::string>& arguments)
-{
-    auto process = VSTGUI::platform::ChildProcess::start(arguments);
-    if (!process)
-        return false;
-    while (!process->poll())
-        std::this_thread::sleep_for(10ms);
-    return process->exitCode() == 0;
-}
 
 class OrvoWindow : public ::testing::Test
 {
@@ -170,7 +72,7 @@ protected:
         EXPECT_EQ(process.waitForExit(15s), 0) << process.errors();
     }
 
-    Display display;
+    orvotest::Display display;
     fs::path folder = fs::temp_directory_path() / ("orvo-window-test-" + std::to_string(getpid()));
     fs::path stateFile() const { return folder / "orvo" / "state.bin"; }
 };
@@ -188,12 +90,12 @@ TEST_F(OrvoWindow, BrowserClickChangesTheTitleAndTheNextStartRestoresIt)
     ASSERT_TRUE(display.placement(window, x, y, width, height));
     const VSTGUI::CPoint entry = testsupport::windowPointOf("singleB3", width / 2560.0);
     ASSERT_GE(entry.x, 0);
-    ASSERT_TRUE(runTool({"xdotool", "mousemove", std::to_string(x + static_cast<int>(entry.x)),
-                         std::to_string(y + static_cast<int>(entry.y)), "click", "1"}));
+    ASSERT_TRUE(orvotest::runTool({"xdotool", "mousemove", std::to_string(x + static_cast<int>(entry.x)),
+                                   std::to_string(y + static_cast<int>(entry.y)), "click", "1"}));
     const std::string chosen = titleOnceChangedFrom(window, factoryTitle);
     EXPECT_NE(chosen.find("IB-4"), std::string::npos) << chosen; // the browser's 12th entry
     // Keys the editor does not use reach orvo's window and are not fatal without audio.
-    ASSERT_TRUE(runTool({"xdotool", "key", "z", "q", "Right"}));
+    ASSERT_TRUE(orvotest::runTool({"xdotool", "key", "z", "q", "Right"}));
 
     closeAndExpectExit(*first, window);
     ASSERT_TRUE(fs::exists(stateFile()));

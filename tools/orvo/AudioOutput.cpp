@@ -1,6 +1,7 @@
 #include "AudioOutput.h"
 
 #include "LiveHost.h"
+#include "QuietProbing.h"
 
 #include <algorithm>
 #include <cctype>
@@ -99,6 +100,7 @@ RtAudio::Api AudioOutput::api() const
 
 void AudioOutput::listDevices(std::FILE* out)
 {
+    QuietProbing quiet;
     for (const ApiName& entry : kApis)
     {
         std::unique_ptr<RtAudio> audio = makeAudio(entry.api);
@@ -128,6 +130,7 @@ bool AudioOutput::open(const std::string& device, unsigned rate, unsigned buffer
                 what = device.substr(colon + 1);
             }
     }
+    QuietProbing quiet;
     for (const ApiName& entry : kApis)
     {
         if (!wantedApi.empty() && wantedApi != entry.name)

@@ -2,9 +2,13 @@
 
 #include "LiveHost.h"
 #include "MessageRing.h"
+#include "QuietProbing.h"
+
+#include <jack/jack.h>
 
 #include <algorithm>
 #include <cctype>
+#include <unistd.h>
 
 namespace orvo
 {
@@ -22,6 +26,16 @@ std::string lower(std::string text)
 
 // RtMidi reports warnings through this instead of standard error; errors still throw.
 void quietErrors(RtMidiError::Type, const std::string&, void*) {}
+
+bool jackServerRuns()
+{
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open("Orvo probe", JackNoStartServer, &status);
+    if (client == nullptr)
+        return false;
+    jack_client_close(client);
+    return true;
+}
 
 std::vector<std::string> inputNames(RtMidi::Api api)
 {
@@ -47,10 +61,15 @@ MidiPorts::~MidiPorts()
 
 void MidiPorts::listPorts(std::FILE* out)
 {
+    QuietProbing quiet;
     for (const auto& [api, name] :
          {std::pair{RtMidi::UNIX_JACK, "jack"}, std::pair{RtMidi::LINUX_ALSA, "alsa"}})
     {
-        const std::vector<std::string> names = inputNames(api);
+        // RtMidi's JACK side complains when no server runs, its ALSA side when the machine has
+        // no sequencer: ask first.
+        const bool present =
+            api == RtMidi::UNIX_JACK ? jackServerRuns() : access("/dev/snd/seq", R_OK | W_OK) == 0;
+        const std::vector<std::string> names = present ? inputNames(api) : std::vector<std::string>();
         std::fprintf(out, "MIDI inputs (%s):%s\n", name, names.empty() ? " none" : "");
         for (size_t i = 0; i < names.size(); ++i)
             std::fprintf(out, "  %zu  %s\n", i, names[i].c_str());
