@@ -1,13 +1,16 @@
-// orvo's parts that need no device or window: the message rings between threads, the computer
-// keyboard, the state file and the command line.
+// orvo's parts that need no device or window: the message rings between threads, the live host
+// with the built Orvo.so, the computer keyboard, the state file and the command line.
 
 #include "ComputerKeyboard.h"
+#include "LiveHost.h"
 #include "MessageRing.h"
 #include "Options.h"
 #include "StateFile.h"
+#include "platform/vst24/InstrumentLoader.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +111,87 @@ TEST(MessageRing, HandsOverBetweenTwoThreadsWithoutLoss)
     }
     producer.join();
     EXPECT_EQ(ring.nextSize(), 0u);
+}
+
+struct LiveOrvo : ::testing::Test
+{
+    orvo::LiveHost host;
+    vst24::LoadedInstrument instrument;
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(vst24::loadInstrument(std::string(ORVO_BINARY_DIR) + "/Orvo.so", "the test", instrument,
+                                          error, &host))
+            << error;
+        instrument.plugin->start(48000, 256);
+        host.attach(instrument.plugin.get(), 48000, 256);
+    }
+    // Renders blocks of 300 frames (more than the announced 256: the host splits them).
+    double renderRms(int blocks)
+    {
+        std::vector<float> left(300), right(300);
+        double sum = 0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            host.render(left.data(), right.data(), 300);
+            for (size_t i = 0; i < left.size(); ++i)
+                sum += double(left[i]) * left[i] + double(right[i]) * right[i];
+        }
+        return std::sqrt(sum / (blocks * 600.0));
+    }
+};
+
+TEST_F(LiveOrvo, PlaysWhatTheRingsBringAndHandsTheRepliesOn)
+{
+    orvo::MessageRing& midi = host.addInput();
+    orvo::MessageRing& keys = host.addInput();
+    EXPECT_EQ(renderRms(20), 0.0);
+    const uint8_t noteOn[] = {0x90, 60, 100};
+    ASSERT_TRUE(keys.push(noteOn, sizeof noteOn));
+    EXPECT_GT(renderRms(40), 0.005);
+    EXPECT_EQ(keys.nextSize(), 0u); // taken by the first block
+
+    // A program change says the display changed; a SysEx request gets its reply on the output.
+    EXPECT_TRUE(host.takeDisplayChanged()); // the first time: the window shows its first title
+    EXPECT_FALSE(host.takeDisplayChanged());
+    const uint8_t programChange[] = {0xC0, 0x07};
+    const uint8_t request[] = {0xF0, 0x40, 0x00, 0x00, 0x00, 0x03, 0x00, 0x05, 0xF7};
+    ASSERT_TRUE(midi.push(programChange, sizeof programChange));
+    ASSERT_TRUE(midi.push(request, sizeof request));
+    renderRms(1);
+    EXPECT_TRUE(host.takeDisplayChanged());
+    EXPECT_EQ(instrument.plugin->dispatch(vst24::PluginRequest::GetProgram), 7);
+    std::vector<std::vector<uint8_t>> replies;
+    host.takeOutput([&](const uint8_t* bytes, size_t size) { replies.emplace_back(bytes, bytes + size); });
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].size(), 97u);
+    EXPECT_EQ(replies[0][7], 5);
+    EXPECT_EQ(host.takeDropped(), 0u);
+}
+
+TEST_F(LiveOrvo, AnswersThePluginLikeALiveHost)
+{
+    using vst24::HostRequest;
+    auto ask = [&](HostRequest request, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr)
+    { return host.answerPlugin(static_cast<int32_t>(request), index, value, ptr, 0); };
+    char canDo[] = "sizeWindow";
+    EXPECT_EQ(ask(HostRequest::CanDo, 0, 0, canDo), 0); // no window, no resizing
+    std::pair<int32_t, int32_t> asked;
+    host.setWindowResizer(
+        [&](int32_t width, int32_t height)
+        {
+            asked = {width, height};
+            return true;
+        });
+    EXPECT_EQ(ask(HostRequest::CanDo, 0, 0, canDo), 1);
+    EXPECT_EQ(ask(HostRequest::SizeWindow, 800, 450), 1);
+    EXPECT_EQ(asked, (std::pair<int32_t, int32_t>{800, 450}));
+    EXPECT_EQ(ask(HostRequest::GetSampleRate), 48000);
+    EXPECT_EQ(ask(HostRequest::GetBlockSize), 256);
+    EXPECT_EQ(ask(HostRequest::GetCurrentProcessLevel), 1); // not the audio thread
+    char product[80] = {};
+    EXPECT_EQ(ask(HostRequest::GetProductString, 0, 0, product), 1);
+    EXPECT_STREQ(product, "orvo");
 }
 
 // X key codes of the keys the tests press (evdev code + 8).

@@ -316,6 +316,7 @@ int AudioOutput::callback(void* output, void*, unsigned frames, double, RtAudioS
         self->m_host->render(buffer, self->m_scratch.data(), room);
         for (int32_t i = 0; i < room; ++i)
             buffer[i] = 0.5f * (buffer[i] + self->m_scratch[static_cast<size_t>(i)]);
+        std::fill(buffer + room, buffer + count, 0.0f); // a block larger than ever announced
     }
     self->m_blocks.fetch_add(1, std::memory_order_relaxed);
     return 0;

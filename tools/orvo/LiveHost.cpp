@@ -36,6 +36,12 @@ void LiveHost::attach(vst24::HostedPlugin* plugin, float sampleRate, int32_t max
     m_plugin = plugin;
     m_sampleRate = sampleRate;
     m_maxBlock = std::max(maxBlock, 1);
+    const int32_t outputs = plugin != nullptr ? std::max(plugin->effect()->numOutputs, 2) : 2;
+    m_extraOutputs.assign(static_cast<size_t>(outputs - 2),
+                          std::vector<float>(static_cast<size_t>(m_maxBlock)));
+    m_outputs.assign(static_cast<size_t>(outputs), nullptr);
+    for (size_t i = 2; i < m_outputs.size(); ++i)
+        m_outputs[i] = m_extraOutputs[i - 2].data();
 }
 
 MessageRing& LiveHost::addInput()
@@ -106,7 +112,7 @@ void LiveHost::collectEvents()
 void LiveHost::render(float* left, float* right, int32_t frames)
 {
     AudioThreadScope scope;
-    if (m_plugin == nullptr)
+    if (m_plugin == nullptr || m_outputs.size() < 2)
     {
         std::fill(left, left + frames, 0.0f);
         std::fill(right, right + frames, 0.0f);
@@ -117,8 +123,9 @@ void LiveHost::render(float* left, float* right, int32_t frames)
     for (int32_t done = 0; done < frames;)
     {
         const int32_t piece = std::min(frames - done, m_maxBlock);
-        float* outputs[2] = {left + done, right + done};
-        effect->processReplacing(effect, nullptr, outputs, piece);
+        m_outputs[0] = left + done;
+        m_outputs[1] = right + done;
+        effect->processReplacing(effect, nullptr, m_outputs.data(), piece);
         done += piece;
     }
 }
@@ -191,9 +198,6 @@ intptr_t LiveHost::answerPlugin(int32_t opcode, int32_t index, intptr_t value, v
     switch (static_cast<HostRequest>(opcode))
     {
     case HostRequest::Automate:
-        return 1;
-    case HostRequest::Version:
-        return vst24::kVstVersion;
     case HostRequest::WantMidi:
         return 1;
     case HostRequest::ProcessEvents:
@@ -207,29 +211,13 @@ intptr_t LiveHost::answerPlugin(int32_t opcode, int32_t index, intptr_t value, v
         return m_maxBlock;
     case HostRequest::GetCurrentProcessLevel:
         return t_onAudioThread ? 2 : 1; // real-time audio thread, else the user's thread
-    case HostRequest::GetVendorString:
-        vst24::copyText(static_cast<char*>(ptr), "Orvo", vst24::kMaxVendorStringLength);
-        return 1;
     case HostRequest::GetProductString:
         vst24::copyText(static_cast<char*>(ptr), "orvo", vst24::kMaxProductStringLength);
         return 1;
-    case HostRequest::GetVendorVersion:
-        return 108;
     case HostRequest::CanDo:
-    {
-        const char* text = static_cast<const char*>(ptr);
-        if (text == nullptr)
-            return 0;
-        for (const char* known :
-             {"sendVstEvents", "sendVstMidiEvent", "receiveVstEvents", "receiveVstMidiEvent"})
-            if (std::strcmp(text, known) == 0)
-                return 1;
-        if (std::strcmp(text, "sizeWindow") == 0)
+        if (ptr != nullptr && std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0)
             return m_resizer ? 1 : 0;
-        return 0;
-    }
-    case HostRequest::GetLanguage:
-        return 1; // English
+        return vst24::answerCommonHostRequest(opcode, ptr);
     case HostRequest::SizeWindow:
         if (t_onAudioThread || !m_resizer)
             return 0;
@@ -237,11 +225,8 @@ intptr_t LiveHost::answerPlugin(int32_t opcode, int32_t index, intptr_t value, v
     case HostRequest::UpdateDisplay:
         m_displayChanged.store(true);
         return 1;
-    case HostRequest::BeginEdit:
-    case HostRequest::EndEdit:
-        return 1;
     default:
-        return 0;
+        return vst24::answerCommonHostRequest(opcode, ptr);
     }
 }
 

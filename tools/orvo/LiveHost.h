@@ -51,6 +51,10 @@ private:
     vst24::HostedPlugin* m_plugin = nullptr;
     float m_sampleRate = 48000;
     int32_t m_maxBlock = 512;
+    // Outputs beyond the stereo pair (a plug-in with more than two) render into these and are
+    // not heard.
+    std::vector<std::vector<float>> m_extraOutputs;
+    std::vector<float*> m_outputs;
 
     std::vector<std::unique_ptr<MessageRing>> m_inputs;
     // The block handed to the plug-in: built in place each audio block, never reallocated.

@@ -85,19 +85,25 @@ public:
         return false;
     }
 
-    // Writes the instrument's bank chunk when it differs from what the file holds.
-    void save(vst24::HostedPlugin& plugin)
+    // Writes the instrument's bank chunk when it differs from what the file holds. True when
+    // the file holds the current state afterwards.
+    bool save(vst24::HostedPlugin& plugin)
     {
         if (m_path.empty())
-            return;
+            return false;
         const std::vector<uint8_t> chunk = plugin.getChunk(false);
-        if (chunk.empty() || chunk == m_saved)
-            return;
+        if (chunk.empty())
+            return false;
+        if (chunk == m_saved)
+            return true;
         std::string error;
-        if (writeStateFile(m_path, chunk, error))
-            m_saved = chunk;
-        else
+        if (!writeStateFile(m_path, chunk, error))
+        {
             say("cannot save the state: " + error);
+            return false;
+        }
+        m_saved = chunk;
+        return true;
     }
 
 private:
@@ -184,17 +190,20 @@ int main(int argc, char** argv)
     }
     vst24::HostedPlugin& plugin = *instrument.plugin;
 
+    bool audioRunning = false;
     MessageRing& keyboardRing = host.addInput();
     ComputerKeyboard keyboard(
         [&](uint8_t status, uint8_t note, uint8_t velocity)
         {
+            // Without sound nobody takes the notes out of the ring.
+            if (!audioRunning)
+                return;
             const uint8_t message[] = {status, note, velocity};
             keyboardRing.push(message, sizeof message);
         });
 
     AudioOutput audio;
     MidiPorts midi;
-    bool audioRunning = false;
     if (!options.noAudio)
     {
         if (!audio.open(options.audioDevice, options.sampleRate, options.bufferFrames, error))
@@ -273,6 +282,7 @@ int main(int argc, char** argv)
         if (audioRunning && audio.takeFailure(error))
         {
             audioRunning = false;
+            midi.close(); // nothing would play what comes in any more
             if (!window)
             {
                 say(error);
@@ -299,10 +309,11 @@ int main(int argc, char** argv)
         plugin.suspend();
     if (editorOpen)
         plugin.closeEditor();
-    state.save(plugin);
+    const bool saved = state.save(plugin);
     window.reset();
     instrument.reset();
     if (g_stopSignal != 0)
-        say(g_stopSignal == SIGINT ? "interrupted; state saved" : "terminated; state saved");
+        say(std::string(g_stopSignal == SIGINT ? "interrupted" : "terminated") +
+            (saved ? "; state saved" : "; the state was not saved"));
     return exitCode;
 }

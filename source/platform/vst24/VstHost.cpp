@@ -299,8 +299,6 @@ intptr_t HostedPlugin::answer(int32_t opcode, int32_t index, intptr_t value, voi
     case HostRequest::Automate:
         m_record.automations.push_back({index, opt});
         return 1;
-    case HostRequest::Version:
-        return kVstVersion;
     case HostRequest::WantMidi:
         ++m_record.wantMidiCount;
         return 1;
@@ -340,11 +338,25 @@ intptr_t HostedPlugin::answer(int32_t opcode, int32_t index, intptr_t value, voi
         return m_blockSize;
     case HostRequest::GetCurrentProcessLevel:
         return 4; // offline processing
-    case HostRequest::GetVendorString:
-        copyText(static_cast<char*>(ptr), "Orvo", kMaxVendorStringLength);
-        return 1;
     case HostRequest::GetProductString:
         copyText(static_cast<char*>(ptr), "orvo-render", kMaxProductStringLength);
+        return 1;
+    case HostRequest::UpdateDisplay:
+        ++m_record.updateDisplayCount;
+        return 1;
+    default:
+        return answerCommonHostRequest(opcode, ptr);
+    }
+}
+
+intptr_t answerCommonHostRequest(int32_t opcode, void* ptr)
+{
+    switch (static_cast<HostRequest>(opcode))
+    {
+    case HostRequest::Version:
+        return kVstVersion;
+    case HostRequest::GetVendorString:
+        copyText(static_cast<char*>(ptr), "Orvo", kMaxVendorStringLength);
         return 1;
     case HostRequest::GetVendorVersion:
         return 108;
@@ -361,9 +373,6 @@ intptr_t HostedPlugin::answer(int32_t opcode, int32_t index, intptr_t value, voi
     }
     case HostRequest::GetLanguage:
         return 1; // English
-    case HostRequest::UpdateDisplay:
-        ++m_record.updateDisplayCount;
-        return 1;
     case HostRequest::BeginEdit:
     case HostRequest::EndEdit:
         return 1;

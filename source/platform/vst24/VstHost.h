@@ -76,6 +76,10 @@ public:
     virtual intptr_t answerPlugin(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) = 0;
 };
 
+// The answers every host of ours gives alike: the interface version, vendor and version, the
+// language, the abilities to send and receive events, edit gestures; 0 for any other request.
+intptr_t answerCommonHostRequest(int32_t opcode, void* ptr);
+
 class PluginModule
 {
 public:
