@@ -84,7 +84,6 @@ install: build
 		install -m 644 $(BUILD)/resources/icons/orvo-$$size.png $(PREFIX)/share/icons/hicolor/$${size}x$${size}/apps/orvo.png; \
 	done
 	@-update-desktop-database -q $(PREFIX)/share/applications 2>/dev/null || true
-	@-gtk-update-icon-cache -q -t $(PREFIX)/share/icons/hicolor 2>/dev/null || true
 	@echo "Installed $(PREFIX)/bin/orvo with its desktop entry and icon"
 
 clean:
