@@ -5,6 +5,7 @@
 
 #include "OrvoDisplay.h"
 #include "OrvoProcess.h"
+#include "ViewPoints.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
@@ -230,16 +231,31 @@ protected:
     {
         orvo.reset();
         testClient.reset();
-        if (jackdPid > 0)
+        stopServer();
+        unsetenv("JACK_DEFAULT_SERVER");
+        fs::remove_all(folder);
+    }
+
+    // Ends the server as its user would. A killed server would leave its entry in JACK's
+    // registry of servers (and its shared memory) behind, and the registry holds few.
+    void stopServer()
+    {
+        if (jackdPid <= 0)
+            return;
+        kill(jackdPid, SIGTERM);
+        bool ended = false;
+        for (int i = 0; i < 200 && !ended; ++i)
         {
-            kill(jackdPid, SIGTERM);
-            for (int i = 0; i < 100 && waitpid(jackdPid, nullptr, WNOHANG) == 0; ++i)
+            ended = waitpid(jackdPid, nullptr, WNOHANG) == jackdPid;
+            if (!ended)
                 std::this_thread::sleep_for(50ms);
+        }
+        if (!ended)
+        {
             kill(jackdPid, SIGKILL);
             waitpid(jackdPid, nullptr, 0);
         }
-        unsetenv("JACK_DEFAULT_SERVER");
-        fs::remove_all(folder);
+        jackdPid = -1;
     }
 
     void startOrvo(const std::vector<std::string>& arguments)
@@ -355,7 +371,7 @@ TEST_F(OrvoJack, TheComputerKeyboardPlaysAndTheTitleFollowsProgramChanges)
     ASSERT_TRUE(display.placement(window, x, y, width, height));
 
     // Real key presses over the editor (no text field edits): Z plays the lower row's C, C3.
-    testClient->play({{3.0, {0xC0, 0x0B}}}); // later, program change to IB-4
+    testClient->play({{4.5, {0xC0, 0x0B}}}); // at the end, program change to IB-4
     ASSERT_TRUE(orvotest::runTool(
         {"xdotool", "mousemove", std::to_string(x + width / 2), std::to_string(y + height / 4)}));
     std::this_thread::sleep_for(300ms);
@@ -364,18 +380,29 @@ TEST_F(OrvoJack, TheComputerKeyboardPlaysAndTheTitleFollowsProgramChanges)
     std::this_thread::sleep_for(800ms);
     ASSERT_TRUE(orvotest::runTool({"xdotool", "keyup", "z"}));
     const double released = testClient->recordedSeconds();
-    ASSERT_LT(released, 2.9) << "the keys took too long to arrive";
+
+    // Typed into the browser's search field, the same keys are text, not notes.
+    const VSTGUI::CPoint search = testsupport::windowPointOf("searchSingle", width / 2560.0);
+    ASSERT_TRUE(orvotest::runTool({"xdotool", "mousemove", std::to_string(x + static_cast<int>(search.x)),
+                                   std::to_string(y + static_cast<int>(search.y)), "click", "1"}));
+    std::this_thread::sleep_for(700ms);
+    const double typed = testClient->recordedSeconds();
+    ASSERT_TRUE(orvotest::runTool({"xdotool", "key", "x", "c", "v"}));
+    std::this_thread::sleep_for(800ms);
+    const double typingEnded = testClient->recordedSeconds();
+    ASSERT_LT(typingEnded, 4.4) << "the keys took too long to arrive";
     for (auto until = std::chrono::steady_clock::now() + 30s;
-         testClient->recordedSeconds() < 3.5 && std::chrono::steady_clock::now() < until;)
+         testClient->recordedSeconds() < 5.0 && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(50ms);
 
     const std::vector<float>& recording = testClient->recording();
     EXPECT_LT(rms(recording, 0.0, pressed), 1e-4) << "sound before the key";
-    EXPECT_GT(rms(recording, pressed + 0.2, released - 0.05), 0.005) << orvo->errors();
+    const double level = rms(recording, pressed + 0.2, released - 0.05);
+    EXPECT_GT(level, 0.005) << orvo->errors();
     const double note = fundamental(recording, pressed + 0.2, released - 0.05);
     EXPECT_NEAR(semitonesFrom(note, kC3), 0.0, 0.25) << note << " Hz";
-    EXPECT_LT(rms(recording, released + 1.0, 2.9), 0.5 * rms(recording, pressed + 0.2, released - 0.05))
-        << "the note goes on after the key came up";
+    EXPECT_LT(rms(recording, released + 0.5, typed), 0.1 * level) << "the note goes on after the key came up";
+    EXPECT_LT(rms(recording, typed, typingEnded), 0.1 * level) << "typing played notes";
 
     std::string title = display.title(window);
     for (auto until = std::chrono::steady_clock::now() + 5s;
@@ -395,12 +422,11 @@ TEST_F(OrvoJack, AVanishedServerStopsOrvoWithAMessage)
     // Playing, with every port open.
     ASSERT_FALSE(port("^Orvo MIDI out.*:Orvo out$", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput).empty());
     for (auto until = std::chrono::steady_clock::now() + 20s;
-         orvo->errors().find("playing through") == std::string::npos && std::chrono::steady_clock::now() < until;)
+         orvo->errors().find("playing through") == std::string::npos &&
+         std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(50ms);
     testClient.reset();
-    kill(jackdPid, SIGKILL);
-    waitpid(jackdPid, nullptr, 0);
-    jackdPid = -1;
+    stopServer();
     EXPECT_EQ(orvo->waitForExit(30s), 1) << orvo->errors();
     EXPECT_NE(orvo->errors().find("the audio output"), std::string::npos) << orvo->errors();
 }
