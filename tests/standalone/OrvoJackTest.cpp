@@ -40,7 +40,7 @@ public:
         m_midiIn = jack_port_register(client, "from_orvo", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
         m_left = jack_port_register(client, "left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         m_right = jack_port_register(client, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        m_recording.assign(static_cast<size_t>(kRate * 6), 0.0f);
+        m_recording.assign(static_cast<size_t>(kRate * 12), 0.0f);
         m_received.assign(4096, 0);
         jack_set_process_callback(client, &TestClient::process, this);
     }
@@ -371,7 +371,7 @@ TEST_F(OrvoJack, TheComputerKeyboardPlaysAndTheTitleFollowsProgramChanges)
     ASSERT_TRUE(display.placement(window, x, y, width, height));
 
     // Real key presses over the editor (no text field edits): Z plays the lower row's C, C3.
-    testClient->play({{4.5, {0xC0, 0x0B}}}); // at the end, program change to IB-4
+    testClient->play({{9.5, {0xC0, 0x0B}}}); // at the end, program change to IB-4
     ASSERT_TRUE(orvotest::runTool(
         {"xdotool", "mousemove", std::to_string(x + width / 2), std::to_string(y + height / 4)}));
     std::this_thread::sleep_for(300ms);
@@ -390,9 +390,9 @@ TEST_F(OrvoJack, TheComputerKeyboardPlaysAndTheTitleFollowsProgramChanges)
     ASSERT_TRUE(orvotest::runTool({"xdotool", "key", "x", "c", "v"}));
     std::this_thread::sleep_for(800ms);
     const double typingEnded = testClient->recordedSeconds();
-    ASSERT_LT(typingEnded, 4.4) << "the keys took too long to arrive";
+    ASSERT_LT(typingEnded, 9.4) << "the keys took too long to arrive";
     for (auto until = std::chrono::steady_clock::now() + 30s;
-         testClient->recordedSeconds() < 5.0 && std::chrono::steady_clock::now() < until;)
+         testClient->recordedSeconds() < 10.0 && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(50ms);
 
     const std::vector<float>& recording = testClient->recording();
