@@ -258,6 +258,19 @@ protected:
         jackdPid = -1;
     }
 
+    // Connects two ports; orvo's ports exist a moment before its clients run, and until then
+    // JACK refuses connections to them.
+    bool connect(const std::string& from, const std::string& to)
+    {
+        for (auto until = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < until;)
+        {
+            if (jack_connect(testClient->client(), from.c_str(), to.c_str()) == 0)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
     void startOrvo(const std::vector<std::string>& arguments)
     {
         orvo = std::make_unique<OrvoProcess>(arguments, folder.string(), (folder / "orvo.txt").string());
@@ -299,11 +312,10 @@ TEST_F(OrvoJack, PlaysNotesAtTheirPitchAndAnswersSysexRequests)
     const std::string left = port("^Orvo:.*0$", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
     const std::string right = port("^Orvo:.*1$", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
     ASSERT_FALSE(midiIn.empty() || midiOut.empty() || left.empty() || right.empty());
-    jack_client_t* client = testClient->client();
-    ASSERT_EQ(jack_connect(client, testClient->name(testClient->m_midiOut).c_str(), midiIn.c_str()), 0);
-    ASSERT_EQ(jack_connect(client, midiOut.c_str(), testClient->name(testClient->m_midiIn).c_str()), 0);
-    ASSERT_EQ(jack_connect(client, left.c_str(), testClient->name(testClient->m_left).c_str()), 0);
-    ASSERT_EQ(jack_connect(client, right.c_str(), testClient->name(testClient->m_right).c_str()), 0);
+    ASSERT_TRUE(connect(testClient->name(testClient->m_midiOut), midiIn));
+    ASSERT_TRUE(connect(midiOut, testClient->name(testClient->m_midiIn)));
+    ASSERT_TRUE(connect(left, testClient->name(testClient->m_left)));
+    ASSERT_TRUE(connect(right, testClient->name(testClient->m_right)));
 
     const std::vector<uint8_t> request = {0xF0, 0x40, 0x00, 0x00, 0x00, 0x03, 0x00, 0x05, 0xF7};
     testClient->play({
@@ -356,9 +368,8 @@ TEST_F(OrvoJack, TheComputerKeyboardPlaysAndTheTitleFollowsProgramChanges)
     const std::string midiIn = port("^Orvo MIDI in.*:Orvo$", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
     const std::string left = port("^Orvo:.*0$", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
     ASSERT_FALSE(midiIn.empty() || left.empty());
-    jack_client_t* client = testClient->client();
-    ASSERT_EQ(jack_connect(client, testClient->name(testClient->m_midiOut).c_str(), midiIn.c_str()), 0);
-    ASSERT_EQ(jack_connect(client, left.c_str(), testClient->name(testClient->m_left).c_str()), 0);
+    ASSERT_TRUE(connect(testClient->name(testClient->m_midiOut), midiIn));
+    ASSERT_TRUE(connect(left, testClient->name(testClient->m_left)));
     xcb_window_t window = 0;
     for (auto until = std::chrono::steady_clock::now() + 20s;
          window == 0 && std::chrono::steady_clock::now() < until;)
