@@ -67,10 +67,25 @@ audit: build
 	done
 	@echo "The audit is in $(CURDIR)/$(BUILD)/audit/report.md"
 
+# The module for hosts into ~/.vst; orvo with its own copy of the module into PREFIX/lib/orvo
+# (it loads the Orvo.so beside it), started through PREFIX/bin/orvo, with its desktop entry
+# and icons.
+PREFIX ?= $(HOME)/.local
 install: build
 	@mkdir -p $(HOME)/.vst
 	@cp $(BUILD)/Orvo.so $(HOME)/.vst/Orvo.so
 	@echo "Installed $(HOME)/.vst/Orvo.so"
+	@mkdir -p $(PREFIX)/lib/orvo $(PREFIX)/bin $(PREFIX)/share/applications
+	@install -m 755 $(BUILD)/orvo $(PREFIX)/lib/orvo/orvo
+	@install -m 644 $(BUILD)/Orvo.so $(PREFIX)/lib/orvo/Orvo.so
+	@ln -sf ../lib/orvo/orvo $(PREFIX)/bin/orvo
+	@sed 's|^Exec=orvo$$|Exec=$(PREFIX)/bin/orvo|' tools/orvo/orvo.desktop > $(PREFIX)/share/applications/orvo.desktop
+	@for size in 48 128 256; do \
+		mkdir -p $(PREFIX)/share/icons/hicolor/$${size}x$${size}/apps; \
+		install -m 644 $(BUILD)/resources/icons/orvo-$$size.png $(PREFIX)/share/icons/hicolor/$${size}x$${size}/apps/orvo.png; \
+	done
+	@-update-desktop-database -q $(PREFIX)/share/applications 2>/dev/null || true
+	@echo "Installed $(PREFIX)/bin/orvo with its desktop entry and icon"
 
 clean:
 	@rm -rf $(BUILD) $(WIN32_BUILD) $(FUZZ_BUILD)

@@ -17,6 +17,7 @@ packages=(
   libcairo2-dev libfreetype-dev libxcb1-dev libxkbcommon-x11-dev libpugixml-dev fonts-dejavu-core
   zenity xvfb xdotool x11-apps imagemagick
   g++-mingw-w64-i686-posix qemu-user-static googletest
+  librtaudio-dev librtmidi-dev libjack-jackd2-dev libasound2-dev jackd2
 )
 # Wine's 32-bit side, which runs the Windows module's tests.
 i386_packages=(wine wine32:i386 wine32-preloader:i386)

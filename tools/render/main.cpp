@@ -7,6 +7,7 @@
 #include "Progress.h"
 #include "Renderer.h"
 #include "WavWriter.h"
+#include "platform/vst24/InstrumentLoader.h"
 #include "platform/vst24/VstHost.h"
 
 #include <cerrno>
@@ -29,17 +30,6 @@ int fail(const std::string& message)
 {
     std::fprintf(stderr, "orvo-render: %s\n", message.c_str());
     return 1;
-}
-
-std::string besideProgram(const char* name)
-{
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return name;
-    std::string self(path, static_cast<size_t>(length));
-    const size_t slash = self.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/" + name;
 }
 
 std::string fourCharacterText(int32_t id)
@@ -208,25 +198,12 @@ int main(int argc, char** argv)
     }
     timeline.insert(timeline.begin(), sysexFirst.begin(), sysexFirst.end());
 
-    const std::string pluginPath = options.pluginPath.empty() ? besideProgram("Orvo.so") : options.pluginPath;
-    struct stat status
-    {
-    };
-    if (stat(pluginPath.c_str(), &status) != 0)
-        return fail("cannot open the module " + pluginPath + ": " + std::strerror(errno));
-    std::unique_ptr<vst24::PluginModule> module = vst24::PluginModule::open(pluginPath, error);
-    if (!module)
+    const std::string pluginPath =
+        options.pluginPath.empty() ? vst24::besideProgram("Orvo.so") : options.pluginPath;
+    vst24::LoadedInstrument loaded;
+    if (!vst24::loadInstrument(pluginPath, "orvo-render", loaded, error))
         return fail(error);
-    std::unique_ptr<vst24::HostedPlugin> plugin = vst24::HostedPlugin::create(*module, error);
-    if (!plugin)
-        return fail(error);
-    const bool instrument = (plugin->effect()->flags & vst24::EffectFlags::IsSynth) ||
-                            plugin->dispatch(PluginRequest::GetPlugCategory) == 2;
-    if (!instrument)
-        return fail(pluginPath +
-                    " is not an instrument (a VST 2.4 synth); orvo-render plays instruments only");
-    if (!(plugin->effect()->flags & vst24::EffectFlags::CanReplacing) || !plugin->effect()->processReplacing)
-        return fail(pluginPath + " cannot render with replacing process");
+    vst24::HostedPlugin* plugin = loaded.plugin.get();
 
     if (options.info || options.listPrograms)
     {

@@ -1,7 +1,11 @@
 // Draws the editor's bitmaps and writes its UI description into one folder:
 //   orvo-gui-generator <folder> [<table source>]
 // With a table source it also writes the C++ file that embeds every written file by name.
+//   orvo-gui-generator --icons <folder>
+// draws the program's desktop icon at every size instead (orvo-<size>.png), which stays out of
+// the module.
 
+#include "AppIcon.h"
 #include "Bitmaps.h"
 #include "Description.h"
 
@@ -59,6 +63,26 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "usage: orvo-gui-generator <folder> [<table source>]\n");
         return 2;
+    }
+    if (std::string(argv[1]) == "--icons")
+    {
+        if (argc < 3)
+        {
+            std::fprintf(stderr, "usage: orvo-gui-generator --icons <folder>\n");
+            return 2;
+        }
+        for (const int size : orvo::gui::kAppIconSizes)
+        {
+            orvo::gui::Image image(size, size);
+            orvo::gui::paintAppIcon(image);
+            const std::string path = std::string(argv[2]) + "/orvo-" + std::to_string(size) + ".png";
+            if (!image.writePng(path))
+            {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                return 1;
+            }
+        }
+        return 0;
     }
     const std::string folder = argv[1];
     std::vector<std::string> files;

@@ -103,9 +103,11 @@ std::unique_ptr<PluginModule> PluginModule::open(const std::string& path, std::s
     return std::unique_ptr<PluginModule>(new PluginModule(std::move(library), entryProc, path));
 }
 
-std::unique_ptr<HostedPlugin> HostedPlugin::create(const PluginModule& module, std::string& error)
+std::unique_ptr<HostedPlugin> HostedPlugin::create(const PluginModule& module, std::string& error,
+                                                   IHostDelegate* delegate)
 {
     std::unique_ptr<HostedPlugin> plugin(new HostedPlugin());
+    plugin->m_delegate = delegate;
     t_creating = plugin.get();
     AEffect* effect = module.entry()(&HostedPlugin::hostCallback);
     t_creating = nullptr;
@@ -233,6 +235,34 @@ std::string HostedPlugin::parameterDisplay(int32_t index)
     return readText(PluginRequest::GetParamDisplay, index);
 }
 
+bool HostedPlugin::openEditor(void* window)
+{
+    if (!(m_effect->flags & EffectFlags::HasEditor))
+        return false;
+    return dispatch(PluginRequest::EditOpen, 0, 0, window) != 0;
+}
+
+void HostedPlugin::closeEditor()
+{
+    dispatch(PluginRequest::EditClose);
+}
+
+void HostedPlugin::idleEditor()
+{
+    dispatch(PluginRequest::EditIdle);
+}
+
+bool HostedPlugin::editorSize(int32_t& width, int32_t& height)
+{
+    ERect* rect = nullptr;
+    if (!(m_effect->flags & EffectFlags::HasEditor) ||
+        dispatch(PluginRequest::EditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
+        return false;
+    width = rect->right - rect->left;
+    height = rect->bottom - rect->top;
+    return width > 0 && height > 0;
+}
+
 std::vector<uint8_t> HostedPlugin::getChunk(bool program)
 {
     void* data = nullptr;
@@ -259,16 +289,16 @@ intptr_t HostedPlugin::hostCallback(AEffect* effect, int32_t opcode, int32_t ind
     return self->answer(opcode, index, value, ptr, opt);
 }
 
-intptr_t HostedPlugin::answer(int32_t opcode, int32_t index, intptr_t, void* ptr, float opt)
+intptr_t HostedPlugin::answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
+    if (m_delegate)
+        return m_delegate->answerPlugin(opcode, index, value, ptr, opt);
     m_record.requests.push_back(opcode);
     switch (static_cast<HostRequest>(opcode))
     {
     case HostRequest::Automate:
         m_record.automations.push_back({index, opt});
         return 1;
-    case HostRequest::Version:
-        return kVstVersion;
     case HostRequest::WantMidi:
         ++m_record.wantMidiCount;
         return 1;
@@ -308,11 +338,25 @@ intptr_t HostedPlugin::answer(int32_t opcode, int32_t index, intptr_t, void* ptr
         return m_blockSize;
     case HostRequest::GetCurrentProcessLevel:
         return 4; // offline processing
-    case HostRequest::GetVendorString:
-        copyText(static_cast<char*>(ptr), "Orvo", kMaxVendorStringLength);
-        return 1;
     case HostRequest::GetProductString:
         copyText(static_cast<char*>(ptr), "orvo-render", kMaxProductStringLength);
+        return 1;
+    case HostRequest::UpdateDisplay:
+        ++m_record.updateDisplayCount;
+        return 1;
+    default:
+        return answerCommonHostRequest(opcode, ptr);
+    }
+}
+
+intptr_t answerCommonHostRequest(int32_t opcode, void* ptr)
+{
+    switch (static_cast<HostRequest>(opcode))
+    {
+    case HostRequest::Version:
+        return kVstVersion;
+    case HostRequest::GetVendorString:
+        copyText(static_cast<char*>(ptr), "Orvo", kMaxVendorStringLength);
         return 1;
     case HostRequest::GetVendorVersion:
         return 108;
@@ -329,9 +373,6 @@ intptr_t HostedPlugin::answer(int32_t opcode, int32_t index, intptr_t, void* ptr
     }
     case HostRequest::GetLanguage:
         return 1; // English
-    case HostRequest::UpdateDisplay:
-        ++m_record.updateDisplayCount;
-        return 1;
     case HostRequest::BeginEdit:
     case HostRequest::EndEdit:
         return 1;

@@ -66,6 +66,20 @@ private:
     std::vector<intptr_t> m_header; // the VstEvents record, pointer-aligned
 };
 
+// Answers the plug-in's requests in place of the recording offline host, for a live host that
+// must neither allocate nor record (requests may arrive on the audio thread and on the UI
+// thread at once). Called for every request, also those made from inside the entry call.
+class IHostDelegate
+{
+public:
+    virtual ~IHostDelegate() = default;
+    virtual intptr_t answerPlugin(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) = 0;
+};
+
+// The answers every host of ours gives alike: the interface version, vendor and version, the
+// language, the abilities to send and receive events, edit gestures; 0 for any other request.
+intptr_t answerCommonHostRequest(int32_t opcode, void* ptr);
+
 class PluginModule
 {
 public:
@@ -91,7 +105,9 @@ class HostedPlugin
 public:
     // Creates an instance through the module's entry point and opens it. Null and a message in
     // error when the entry refuses or returns something that is not an effect record.
-    static std::unique_ptr<HostedPlugin> create(const PluginModule& module, std::string& error);
+    // With a delegate, every request of the plug-in goes to it and nothing is recorded.
+    static std::unique_ptr<HostedPlugin> create(const PluginModule& module, std::string& error,
+                                                IHostDelegate* delegate = nullptr);
     // Closes the instance (the plug-in deletes itself).
     ~HostedPlugin();
     HostedPlugin(const HostedPlugin&) = delete;
@@ -119,6 +135,13 @@ public:
     std::string parameterLabel(int32_t index);
     std::string parameterDisplay(int32_t index);
 
+    // Starts and stops the editor in a native window of the host's (an X11 window id on Linux).
+    // The rectangle is the editor's size as it reports it; empty when it has no editor.
+    bool openEditor(void* window);
+    void closeEditor();
+    void idleEditor();
+    bool editorSize(int32_t& width, int32_t& height);
+
     std::vector<uint8_t> getChunk(bool program);
     bool setChunk(const std::vector<uint8_t>& data, bool program);
 
@@ -135,6 +158,7 @@ private:
                          intptr_t* result = nullptr);
 
     AEffect* m_effect = nullptr;
+    IHostDelegate* m_delegate = nullptr;
     HostRecord m_record;
     float m_sampleRate = 44100;
     int32_t m_blockSize = 512;

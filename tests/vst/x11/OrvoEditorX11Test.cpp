@@ -6,6 +6,7 @@
 
 #include "../HostFixture.h"
 #include "GuiResources.h"
+#include "ViewPoints.h"
 #include "X11HostWindow.h"
 #include "platform/vstgui/platform/ChildProcess.h"
 #include "platform/vstgui/vstgui.h"
@@ -22,32 +23,8 @@ namespace
 
 using namespace VSTGUI;
 using testsupport::HostWindow;
+using testsupport::windowPointOf;
 using vst24::PluginRequest;
-
-// The window point of the centre of the first view named name, with the design at zoom.
-CPoint windowPointOf(const std::string& name, double zoom)
-{
-    auto description = owned(new UIDescription(orvoGuiResources()));
-    EXPECT_TRUE(description->parse());
-    auto* frame = new CFrame({0, 0, 2560 * zoom, 1440 * zoom}, nullptr);
-    frame->addView(description->createView("Orvo"));
-    CGraphicsTransform scaling;
-    scaling.scale(zoom, zoom);
-    frame->setTransform(scaling);
-    CPoint point{-1, -1};
-    frame->forEachViewDeep(
-        [&](CView* view)
-        {
-            if (point.x < 0 && view->getCustomViewName() == name)
-            {
-                const CRect& size = view->getViewSize();
-                point = {(size.left + size.right) / 2, (size.top + size.bottom) / 2};
-                view->localToFrame(point);
-            }
-        });
-    frame->forget();
-    return point;
-}
 
 std::string num(double value)
 {

@@ -2,7 +2,8 @@
 // would end the host's process on an error, XCB reports errors as events), one child window of
 // the host's window, drawn with cairo-xcb from the frame's back buffer. Nothing happens between
 // idle calls: processEvents drains the queue without waiting. Keys are translated with
-// xkbcommon, so the window also understands synthetic key events.
+// xkbcommon, so the window also understands synthetic key events; keys the editor does not use
+// go on to the host's window.
 
 #include "platform/vstgui/platform/Platform.h"
 
@@ -159,6 +160,7 @@ private:
     void dispatch(const xcb_generic_event_t* event, IWindowEvents& events);
     std::optional<VstKeyCode> translateKey(const xcb_key_press_event_t* event);
     bool setUpKeyboard();
+    void forwardKey(const xcb_key_press_event_t& key);
 
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_parent = 0;
@@ -323,6 +325,21 @@ std::optional<VstKeyCode> X11Window::translateKey(const xcb_key_press_event_t* e
     return key;
 }
 
+// A key the editor does not use goes on to the host's window, as if the editor were not there:
+// the host keeps its shortcuts, and a host that plays notes from the keyboard sees them. Keys
+// that a host sent us itself (synthetic events) are not sent back, so no key goes round twice.
+void X11Window::forwardKey(const xcb_key_press_event_t& key)
+{
+    if ((key.response_type & 0x80) != 0 || m_parent == 0)
+        return;
+    xcb_key_press_event_t copy = key;
+    copy.event = m_parent;
+    const bool press = (key.response_type & 0x7F) == XCB_KEY_PRESS;
+    xcb_send_event(m_connection, 0, m_parent, press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                   reinterpret_cast<const char*>(&copy));
+    xcb_flush(m_connection);
+}
+
 void X11Window::dispatch(const xcb_generic_event_t* event, IWindowEvents& events)
 {
     switch (event->response_type & 0x7F)
@@ -387,13 +404,12 @@ void X11Window::dispatch(const xcb_generic_event_t* event, IWindowEvents& events
     case XCB_KEY_RELEASE:
     {
         const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+        const bool press = (event->response_type & 0x7F) == XCB_KEY_PRESS;
+        bool handled = false;
         if (const std::optional<VstKeyCode> code = translateKey(key))
-        {
-            if ((event->response_type & 0x7F) == XCB_KEY_PRESS)
-                events.onPlatformKeyDown(*code);
-            else
-                events.onPlatformKeyUp(*code);
-        }
+            handled = press ? events.onPlatformKeyDown(*code) : events.onPlatformKeyUp(*code);
+        if (!handled)
+            forwardKey(*key);
         break;
     }
     case XCB_FOCUS_OUT:

@@ -1,0 +1,30 @@
+#pragma once
+// orvo's command line.
+
+#include <string>
+#include <vector>
+
+namespace orvo
+{
+
+struct Options
+{
+    std::string pluginPath;             // empty: the Orvo.so beside the program
+    std::string audioDevice;            // empty: the default output; "jack:", "alsa:2", "alsa:USB", ...
+    std::vector<std::string> midiPorts; // empty: every input port; "none": only orvo's own port
+    unsigned sampleRate = 0;            // 0: the device's own rate
+    unsigned bufferFrames = 256;
+    bool noAudio = false;  // only the window
+    bool headless = false; // audio and MIDI without a window
+    bool listDevices = false;
+    bool verbose = false; // let the instrument's log lines through
+    bool help = false;
+};
+
+extern const char* const kUsage;
+
+// False and a message in error on an unknown option, a missing or bad value, or options that
+// exclude each other.
+bool parseOptions(Options& out, const std::vector<std::string>& arguments, std::string& error);
+
+} // namespace orvo

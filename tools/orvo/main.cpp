@@ -1,0 +1,319 @@
+// orvo: the instrument as a program of its own. Loads Orvo.so through its entry point (so it
+// plays exactly what hosts play), opens the editor in a window of its own, plays live audio
+// through JACK or ALSA, takes MIDI and the computer keyboard, and keeps its state between runs.
+
+#include "AudioOutput.h"
+#include "ComputerKeyboard.h"
+#include "HostWindow.h"
+#include "LiveHost.h"
+#include "MidiPorts.h"
+#include "Options.h"
+#include "StateFile.h"
+#include "platform/vst24/InstrumentLoader.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+using namespace orvo;
+
+namespace
+{
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void onStopSignal(int signal)
+{
+    g_stopSignal = signal;
+}
+
+void say(const std::string& message)
+{
+    std::fprintf(stderr, "orvo: %s\n", message.c_str());
+}
+
+int fail(const std::string& message)
+{
+    say(message);
+    return 1;
+}
+
+constexpr auto kLoopPeriod = std::chrono::milliseconds(10);
+constexpr auto kTitlePeriod = std::chrono::milliseconds(250);
+constexpr auto kSavePeriod = std::chrono::minutes(3);
+
+// The instrument's state kept between runs.
+class StateKeeper
+{
+public:
+    explicit StateKeeper(std::string path) : m_path(std::move(path)) {}
+
+    // Restores the saved state into the instrument. A file the instrument refuses is set aside
+    // and false returned: the caller then starts a fresh instance, the factory state.
+    bool restore(vst24::HostedPlugin& plugin)
+    {
+        if (m_path.empty())
+        {
+            say("neither XDG_CONFIG_HOME nor HOME is set: the state is not kept");
+            return true;
+        }
+        std::vector<uint8_t> bytes;
+        std::string error;
+        const StateRead read = readStateFile(m_path, bytes, error);
+        if (read == StateRead::Missing)
+            return true;
+        if (read == StateRead::Read && !bytes.empty() && plugin.setChunk(bytes, false))
+        {
+            m_saved = bytes;
+            return true;
+        }
+        std::string aside = setStateFileAside(m_path, error);
+        if (aside.empty())
+        {
+            say("the saved state " + m_path + " is damaged and " + error + "; the factory state loads, and " +
+                "the state will not be saved over it");
+            m_path.clear();
+        }
+        else
+        {
+            say("the saved state " + m_path + " is damaged; it was moved to " + aside +
+                " and the factory state loads");
+        }
+        return false;
+    }
+
+    // Writes the instrument's bank chunk when it differs from what the file holds. True when
+    // the file holds the current state afterwards.
+    bool save(vst24::HostedPlugin& plugin)
+    {
+        if (m_path.empty())
+            return false;
+        const std::vector<uint8_t> chunk = plugin.getChunk(false);
+        if (chunk.empty())
+            return false;
+        if (chunk == m_saved)
+            return true;
+        std::string error;
+        if (!writeStateFile(m_path, chunk, error))
+        {
+            say("cannot save the state: " + error);
+            return false;
+        }
+        m_saved = chunk;
+        return true;
+    }
+
+private:
+    std::string m_path;
+    std::vector<uint8_t> m_saved;
+};
+
+class WindowEvents final : public IHostWindowEvents
+{
+public:
+    explicit WindowEvents(ComputerKeyboard& keyboard) : m_keyboard(keyboard) {}
+    void onKey(uint8_t keycode, bool pressed) override
+    {
+        if (pressed)
+            m_keyboard.keyDown(keycode);
+        else
+            m_keyboard.keyUp(keycode);
+    }
+    void onFocusLost() override { m_keyboard.releaseAll(); }
+    void onCloseRequested() override { closeRequested = true; }
+    bool closeRequested = false;
+
+private:
+    ComputerKeyboard& m_keyboard;
+};
+
+std::string currentTitle(vst24::HostedPlugin& plugin)
+{
+    const std::string name = plugin.programName();
+    return name.empty() ? std::string("Orvo") : name + " - Orvo";
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    std::string error;
+    if (!parseOptions(options, std::vector<std::string>(argv + 1, argv + argc), error))
+        return fail(error);
+    if (options.help)
+    {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options.listDevices)
+    {
+        AudioOutput::listDevices(stdout);
+        MidiPorts::listPorts(stdout);
+        return 0;
+    }
+    // The instrument writes its log lines to the standard output; they are dropped unless
+    // --verbose asks for them. orvo's own messages go to the standard error.
+    if (!options.verbose)
+    {
+        std::fflush(stdout);
+        const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nothing >= 0)
+        {
+            dup2(nothing, STDOUT_FILENO);
+            close(nothing);
+        }
+    }
+    struct sigaction action
+    {
+    };
+    action.sa_handler = &onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const std::string pluginPath =
+        options.pluginPath.empty() ? vst24::besideProgram("Orvo.so") : options.pluginPath;
+    LiveHost host;
+    vst24::LoadedInstrument instrument;
+    if (!vst24::loadInstrument(pluginPath, "orvo", instrument, error, &host))
+        return fail(error);
+    StateKeeper state(stateFilePath());
+    if (!state.restore(*instrument.plugin))
+    {
+        instrument.reset(); // the refused state may have been applied in part
+        if (!vst24::loadInstrument(pluginPath, "orvo", instrument, error, &host))
+            return fail(error);
+    }
+    vst24::HostedPlugin& plugin = *instrument.plugin;
+
+    bool audioRunning = false;
+    MessageRing& keyboardRing = host.addInput();
+    ComputerKeyboard keyboard(
+        [&](uint8_t status, uint8_t note, uint8_t velocity)
+        {
+            // Without sound nobody takes the notes out of the ring.
+            if (!audioRunning)
+                return;
+            const uint8_t message[] = {status, note, velocity};
+            keyboardRing.push(message, sizeof message);
+        });
+
+    AudioOutput audio;
+    MidiPorts midi;
+    if (!options.noAudio)
+    {
+        if (!audio.open(options.audioDevice, options.sampleRate, options.bufferFrames, error))
+            return fail(error);
+        plugin.start(static_cast<float>(audio.sampleRate()), static_cast<int32_t>(audio.bufferFrames()));
+        host.attach(&plugin, static_cast<float>(audio.sampleRate()),
+                    static_cast<int32_t>(audio.bufferFrames()));
+        std::vector<std::string> notes;
+        const RtMidi::Api midiApi =
+            audio.api() == RtAudio::UNIX_JACK ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA;
+        if (!midi.open(midiApi, options.midiPorts, host, notes, error))
+            say(error + "; playing without MIDI");
+        for (const std::string& note : notes)
+            say(note);
+        if (!audio.start(host, error))
+            return fail(error);
+        audioRunning = true;
+        say("playing through " + audio.deviceName() + " at " + std::to_string(audio.sampleRate()) + " Hz, " +
+            std::to_string(audio.bufferFrames()) + " frames per block");
+    }
+
+    std::unique_ptr<HostWindow> window;
+    bool editorOpen = false;
+    if (!options.headless)
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+        if (!plugin.editorSize(width, height))
+            return fail("the instrument in " + pluginPath + " has no editor; --headless plays without one");
+        window = HostWindow::create(width, height, error);
+        if (!window)
+            return fail(error);
+        host.setWindowResizer([&window](int32_t w, int32_t h) { return window->resize(w, h); });
+        editorOpen = plugin.openEditor(reinterpret_cast<void*>(static_cast<uintptr_t>(window->id())));
+        if (!editorOpen)
+            return fail("the instrument's editor did not open");
+        // The editor may have settled on another size while opening (the saved one).
+        if (plugin.editorSize(width, height))
+            window->resize(width, height);
+        window->setTitle(currentTitle(plugin));
+        window->show();
+    }
+
+    WindowEvents windowEvents(keyboard);
+    std::string title;
+    auto lastTitleCheck = std::chrono::steady_clock::now();
+    auto lastSave = std::chrono::steady_clock::now();
+    int exitCode = 0;
+    while (g_stopSignal == 0)
+    {
+        if (window)
+        {
+            window->processEvents(windowEvents);
+            if (windowEvents.closeRequested)
+                break;
+            if (!window->isAlive())
+            {
+                say("the connection to the X display broke");
+                exitCode = 1;
+                break;
+            }
+            plugin.idleEditor();
+            const auto now = std::chrono::steady_clock::now();
+            if (host.takeDisplayChanged() || now - lastTitleCheck >= kTitlePeriod)
+            {
+                lastTitleCheck = now;
+                const std::string wanted = currentTitle(plugin);
+                if (wanted != title)
+                {
+                    title = wanted;
+                    window->setTitle(title);
+                }
+            }
+        }
+        midi.sendOutput(host);
+        if (audioRunning && audio.takeFailure(error))
+        {
+            audioRunning = false;
+            midi.close(); // nothing would play what comes in any more
+            if (!window)
+            {
+                say(error);
+                exitCode = 1;
+                break;
+            }
+            say(error + "; the window stays open without sound");
+        }
+        if (const uint32_t dropped = host.takeDropped())
+            say(std::to_string(dropped) +
+                " MIDI messages were lost (they came faster than they could be played)");
+        if (std::chrono::steady_clock::now() - lastSave >= kSavePeriod)
+        {
+            state.save(plugin);
+            lastSave = std::chrono::steady_clock::now();
+        }
+        std::this_thread::sleep_for(kLoopPeriod);
+    }
+
+    // Audio first, so nothing renders while the rest goes away.
+    audio.stop();
+    midi.close();
+    if (audioRunning)
+        plugin.suspend();
+    if (editorOpen)
+        plugin.closeEditor();
+    const bool saved = state.save(plugin);
+    window.reset();
+    instrument.reset();
+    if (g_stopSignal != 0)
+        say(std::string(g_stopSignal == SIGINT ? "interrupted" : "terminated") +
+            (saved ? "; state saved" : "; the state was not saved"));
+    return exitCode;
+}
