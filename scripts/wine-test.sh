@@ -16,8 +16,9 @@ shift 2
 export WINEPREFIX=$prefix
 export WINEARCH=win32
 export WINEDEBUG=-all
-# No Mono or Gecko installers, no menu entries for the desktop.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# No Mono or Gecko installers, no menu entries for the desktop, and no debugger: a program that
+# crashes (even one of Wine's own while the prefix is made) ends instead of waiting in winedbg.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 
 case $command in
 start)
@@ -30,6 +31,9 @@ start)
     wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0 /f > /dev/null 2>&1 || true
     wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f > /dev/null 2>&1 || true
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f > /dev/null 2>&1 || true
+    # Should a program of Wine's own still hang on, end it after a while: the server saves the
+    # registry as it stops.
+    timeout 300 wineserver -w 2> /dev/null || wineserver -k 2> /dev/null || true
     wineserver -w 2> /dev/null || true
     [ -f "$prefix/system.reg" ] || { echo "wine-test: wineboot did not create $prefix" >&2; exit 1; }
   fi
