@@ -54,7 +54,7 @@ bool writeAll(int descriptor, const uint8_t* bytes, size_t size)
 std::string stateFilePath()
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    // The base directory specification asks for an absolute path; anything else is ignored.
+    // XDG_CONFIG_HOME counts only as an absolute path; anything else is ignored.
     if (config != nullptr && config[0] == '/')
         return std::string(config) + "/orvo/state.bin";
     const char* home = std::getenv("HOME");
