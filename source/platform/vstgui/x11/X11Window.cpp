@@ -282,12 +282,11 @@ X11Window::~X11Window()
     if (m_connection != nullptr)
     {
         // The parent may already be gone and our window with it; the error that brings is
-        // only an event on our connection, which we close right after.
+        // only an answer on our connection, which we close right after. The destruction is a
+        // round trip: once the editor is closed, the host's own connection must no longer find
+        // our window under its parent, and requests of two connections are not ordered.
         if (m_window != 0 && xcb_connection_has_error(m_connection) == 0)
-        {
-            xcb_destroy_window(m_connection, m_window);
-            xcb_flush(m_connection);
-        }
+            std::free(xcb_request_check(m_connection, xcb_destroy_window_checked(m_connection, m_window)));
         xcb_disconnect(m_connection);
     }
 }
