@@ -145,6 +145,16 @@ Patch snare(const std::string& n, int w1, int note1)
     return p;
 }
 
+// A tight snare: a short shell and a rim click. Its region fades the shell out early and, in eight
+// bits, ends in single steps; the envelope must have taken the shell down by then, so that even
+// seven semitones up, where the region runs out in 40 ms, the hit does not end on a grain.
+Patch tight(const std::string& n, int w1, int note1, int w2, int note2)
+{
+    Patch p = hit(n, w1, note1, w2, note2, 34);
+    p.src[0].decay = p.src[2].decay = 18;
+    return p;
+}
+
 // A sampled loop or noise held as a texture.
 Patch texture(const std::string& n, int w1, int w2, int w2semis, int speed, int shape)
 {
@@ -540,7 +550,7 @@ Card synthCard()
 Card percussionCard()
 {
     return {
-        {hit("Kick", 205, 66, 1, 33), snare("Snare", 206, 68), hit("Tight", 207, 70, 209, 68, 34),
+        {hit("Kick", 205, 66, 1, 33), snare("Snare", 206, 68), tight("Tight", 207, 70, 209, 68),
          hit("Clap", 208, 68, 240, 68, 36), pluck("Toms", 210, 126, -12), hit("Hats", 211, 68, 254, 72, 30),
          hit("Crash", 212, 68, 255, 66, 56), hit("Ride", 213, 68, 1, 93, 50),
          texture("Wind", 239, 239, -12, 2, 0), texture("Rain", 239, 1, 36, 60, 3).vib(30, 60, 3),

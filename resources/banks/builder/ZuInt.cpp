@@ -290,7 +290,7 @@ std::vector<Patch> zuIntBank()
         // Drums and percussion (iD-2..iD-6)
         // The key scaling fades each side towards the other: both play at full level so the
         // snare side, which the split scales down most, stays as loud as the kick side.
-        P("Drum Kit", 68, S(205).tr(8).lv(100).env(0, 40, 0, 20).vel(40, 1).ks(-50), // bass drum below F#
+        P("Drum Kit", 68, S(205).tr(8).lv(100).env(0, 31, 0, 20).vel(40, 1).ks(-50), // bass drum below F#
           S(206).tr(8).lv(100).env(0, 36, 0, 18).vel(40, 1).ks(50),                  // snare from F# up
           S(211).tr(20).lv(88).env(0, 26, 0, 12).vel(44, 1).ks(-50), // closed hat over the kick
           S(212).tr(8).lv(96).env(0, 54, 0, 30).vel(44, 2).ks(50))   // crash over the snare
@@ -303,7 +303,7 @@ std::vector<Patch> zuIntBank()
           S(213).tr(8).lv(72).env(0, 50, 0, 28).vel(40, 2).ks(50))
             .curve(0)
             .poly2(),
-        P("Kick Snare", 70, S(205).at(68).lv(94).env(0, 40, 0, 18).vel(40, 1),
+        P("Kick Snare", 70, S(205).at(68).lv(94).env(0, 31, 0, 18).vel(40, 1),
           S(207).at(70).lv(84).env(0, 34, 0, 16).vel(40, 1))
             .poly2(),
         P("Steel Drum", 64, S(129).lv(90).env(0, 50, 0, 28).vel(30, 1),
