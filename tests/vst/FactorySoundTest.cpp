@@ -2,9 +2,9 @@
 // first single of every bank plays at the loudness the banks are staged to, and programs whose
 // sources start on a waveform's full level (saw, square, pulse) or enter late (an echo) begin
 // without a click; drum hits fall silent before their one-shots end and held noise keeps
-// sounding; ring-modulated programs stay clean at the top key; Bend, Vib and Solo variants move
-// as their names say. The full listening audit (`make audit`) checks every program; these are its
-// fast cases.
+// sounding; ring-modulated programs and sources above the key stay clean at the top keys; Bend,
+// Vib and Solo variants move as their names say. The full listening audit (`make audit`) checks
+// every program; these are its fast cases.
 
 #include "HostFixture.h"
 #include "Leveller.h"
@@ -140,6 +140,28 @@ TEST(FactorySound, RingVariantsDoNotFoldAtTheTopKey)
             const double hz = 440.0 * std::exp2((key - 69) / 12.0);
             EXPECT_LT(measure::offHarmonicDb(spectrum, hz), -30.0)
                 << "program " << program << " key " << int(key);
+        }
+}
+
+TEST(FactorySound, SourcesAboveTheKeyHandOverBeforeTheyFold)
+{
+    // Each of these plays a cycle an octave or two above the key, whose harmonics pass the
+    // Nyquist frequency at the top keys; there it has handed over to what cannot fold.
+    struct Case
+    {
+        int program;
+        const char* name;
+    };
+    const Case cases[] = {{48, "Xylophone"}, {71, "Baroq"}, {516, "Xylo"}, {519, "Harp"}, {582, "Mbira"}};
+    for (const Case& c : cases)
+        for (const uint8_t key : {uint8_t{96}, uint8_t{108}})
+        {
+            const Take take = play(c.program, key, 0.5);
+            const measure::Spectrum spectrum =
+                measure::powerSpectrum(take.left, at(0.05), 16384, kEngineRate);
+            const double hz = 440.0 * std::exp2((key - 69) / 12.0);
+            EXPECT_LT(measure::offHarmonicDb(spectrum, hz), -20.0)
+                << c.program << " " << c.name << " key " << int(key);
         }
 }
 

@@ -4,6 +4,7 @@
 // names it: the single's name is the archetype's stem and the variation's tag.
 
 #include "Banks.h"
+#include "Voicing.h"
 
 #include <functional>
 #include <string>
@@ -197,9 +198,6 @@ struct Variation
 };
 
 using Rule = std::function<Variation(Patch)>;
-
-// Key scaling of level that hands a ring-modulated pair over to sines at the top of the keyboard.
-constexpr int kRingTopFade = 30;
 
 int clampPercent(int v)
 {
@@ -411,20 +409,10 @@ Variation vibrato(Patch p)
 // silent in the middle, come in between notes 84 and 96.
 Variation ring(Patch p)
 {
-    p = doubled(p);
     p.am12 = 2;
-    p.am34 = 2;
-    p.ksCurve = 1;
     p.src[0].semis += 19;
     p.src[0].level -= 6;
-    for (size_t i : {2u, 3u})
-    {
-        p.src[i] = p.src[i - 2];
-        p.src[i].wave = 1;
-        p.src[i].ksLevel = kRingTopFade;
-        p.src[i - 2].ksLevel = -kRingTopFade;
-    }
-    return {"Ring", p};
+    return {"Ring", ringHandOver(p)};
 }
 
 // The four sources enter one after another.
