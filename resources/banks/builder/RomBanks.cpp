@@ -6,6 +6,7 @@
 #include "Banks.h"
 #include "Voicing.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -221,18 +222,27 @@ Variation plain(Patch p)
     return {"", p};
 }
 
-// Softer: a slower swell, a longer release and the brighter partner sources held back.
+// Softer: a slower swell, a longer release and the brighter partner sources held well back; a
+// two-source patch rounds its tone with a sine on the body's pitch that swells with it.
 Variation soft(Patch p)
 {
     for (size_t i = 0; i < 4; ++i)
     {
         Src& s = p.src[i];
-        s.attack = clampPercent(s.attack + 16);
+        s.attack = clampPercent(s.attack + 18);
         s.velLevel = 44;
         s.velCurve = 1;
         s.release = clampPercent(s.release + 6);
         if (i % 2 == 1)
-            s.level -= 10;
+            s.level -= 20;
+    }
+    if (!p.four)
+    {
+        p.four = true;
+        p.src[2] = p.src[0];
+        p.src[2].wave = 1;
+        p.src[2].level -= 4;
+        p.mute[3] = true;
     }
     return {"Soft", p};
 }
@@ -255,11 +265,14 @@ Variation hard(Patch p)
     return {"Hard", p};
 }
 
+// Detuned doubles; a struck sound dies before a narrow detune beats, so it spreads wider.
 Variation wide(Patch p)
 {
     const bool wasFour = p.four;
+    const bool struck = p.src[0].sustain == 0 && p.src[1].sustain == 0;
     p = doubled(p);
-    const int spread[4] = {-10, 10, wasFour ? -4 : 12, wasFour ? 4 : -12};
+    const int outer = struck ? 20 : 12;
+    const int spread[4] = {struck ? -16 : -10, struck ? 16 : 10, wasFour ? -4 : outer, wasFour ? 4 : -outer};
     for (size_t i = 0; i < 4; ++i)
         p.src[i].fine = spread[i];
     return {"Wide", p};
@@ -278,8 +291,12 @@ Variation high(Patch p)
 {
     p = doubled(p);
     // A sine two octaves over the key, not over a source already transposed up: at the top key
-    // it stays within hearing.
-    p.src[3] = S(1).tr(24).lv(72).env(0, 40, 20, 24).vel(44, 2);
+    // it stays within hearing. Where S2 already is that sine, the body doubles an octave up.
+    const bool sineAlready = p.src[1].wave == 1 && p.src[1].semis == p.src[0].semis + 24;
+    if (sineAlready)
+        p.src[2] = p.src[0].tr(p.src[0].semis + 12).lv(p.src[0].level - 6);
+    else
+        p.src[3] = S(1).tr(24).lv(72).env(0, 40, 20, 24).vel(44, 2);
     return {"Hi", p};
 }
 
@@ -331,14 +348,15 @@ Variation dark(Patch p)
     return {"Dark", p};
 }
 
+// A slow swell that holds and dies away slowly; a patch that already swells swells slower still.
 Variation padded(Patch p)
 {
     for (auto& s : p.src)
     {
-        s.attack = 46;
+        s.attack = std::max(46, s.attack + 14);
         s.decay = 50;
         s.sustain = 100;
-        s.release = 56;
+        s.release = std::max(56, s.release + 10);
         s.velLevel = 10;
     }
     p.mode = 0;
