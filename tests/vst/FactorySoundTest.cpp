@@ -1,10 +1,10 @@
 // The factory sound as a host hears it, through the built module at the engine's own rate: the
 // first single of every bank plays at the loudness the banks are staged to, and programs whose
 // sources start on a waveform's full level (saw, square, pulse) or enter late (an echo) begin
-// without a click; snares fall silent before their noise one-shot ends and held noise keeps
-// sounding; ring-modulated programs stay clean at the top key; Bend, Vib and Solo variants move
-// as their names say. The full listening audit (`make audit`) checks every program; these are its
-// fast cases.
+// without a click; drum hits fall silent before their one-shots end and held noise keeps
+// sounding; ring-modulated programs and sources above the key stay clean at the top keys; Bend,
+// Vib and Solo variants move as their names say. The full listening audit (`make audit`) checks
+// every program; these are its fast cases.
 
 #include "HostFixture.h"
 #include "Leveller.h"
@@ -90,18 +90,28 @@ size_t at(double seconds)
     return static_cast<size_t>(seconds * kEngineRate);
 }
 
-TEST(FactorySound, SnaresFallSilentBeforeTheirNoiseOneShotEnds)
+TEST(FactorySound, DrumHitsFallSilentBeforeTheirOneShotsEnd)
 {
-    // The wires play the White Noise one-shot, whose region ends on full noise: the envelope must
-    // have taken it down before then, on the raised "Up" keys too.
-    for (const int program : {321, 337, 353, 369})
+    // A one-shot region stops where the image has no steps left: on full noise for the snare wires
+    // (the White Noise one-shot), on single steps of the eight-bit image for the tight snare's shell
+    // and the kick. The envelope must have taken each down before then, on the raised "Up" keys too.
+    struct Case
     {
-        const Take take = play(program, 60, 1.0);
+        int program;
+        const char* name;
+    };
+    const Case cases[] = {
+        {321, "Snare"},    {337, "Snare Lo"}, {353, "Snare Up"},   {369, "Snare Echo"}, {322, "Tight"},
+        {338, "Tight Lo"}, {354, "Tight Up"}, {370, "Tight Echo"}, {57, "Drum Kit"},    {59, "Kick Snare"},
+    };
+    for (const Case& c : cases)
+    {
+        const Take take = play(c.program, 60, 1.0);
         const auto last =
             std::find_if(take.left.rbegin(), take.left.rend(), [](float x) { return x != 0.0f; });
-        ASSERT_NE(last, take.left.rend()) << program;
+        ASSERT_NE(last, take.left.rend()) << c.program;
         const size_t end = static_cast<size_t>(take.left.rend() - last);
-        EXPECT_LT(rmsDb(take.left, end - at(0.005), end), -65.0) << "program " << program;
+        EXPECT_LT(rmsDb(take.left, end - at(0.005), end), -65.0) << c.program << " " << c.name;
     }
 }
 
@@ -130,6 +140,28 @@ TEST(FactorySound, RingVariantsDoNotFoldAtTheTopKey)
             const double hz = 440.0 * std::exp2((key - 69) / 12.0);
             EXPECT_LT(measure::offHarmonicDb(spectrum, hz), -30.0)
                 << "program " << program << " key " << int(key);
+        }
+}
+
+TEST(FactorySound, SourcesAboveTheKeyHandOverBeforeTheyFold)
+{
+    // Each of these plays a cycle an octave or two above the key, whose harmonics pass the
+    // Nyquist frequency at the top keys; there it has handed over to what cannot fold.
+    struct Case
+    {
+        int program;
+        const char* name;
+    };
+    const Case cases[] = {{48, "Xylophone"}, {71, "Baroq"}, {516, "Xylo"}, {519, "Harp"}, {582, "Mbira"}};
+    for (const Case& c : cases)
+        for (const uint8_t key : {uint8_t{96}, uint8_t{108}})
+        {
+            const Take take = play(c.program, key, 0.5);
+            const measure::Spectrum spectrum =
+                measure::powerSpectrum(take.left, at(0.05), 16384, kEngineRate);
+            const double hz = 440.0 * std::exp2((key - 69) / 12.0);
+            EXPECT_LT(measure::offHarmonicDb(spectrum, hz), -20.0)
+                << c.program << " " << c.name << " key " << int(key);
         }
 }
 

@@ -4,7 +4,9 @@
 // names it: the single's name is the archetype's stem and the variation's tag.
 
 #include "Banks.h"
+#include "Voicing.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -145,6 +147,16 @@ Patch snare(const std::string& n, int w1, int note1)
     return p;
 }
 
+// A tight snare: a short shell and a rim click. Its region fades the shell out early and, in eight
+// bits, ends in single steps; the envelope must have taken the shell down by then, so that even
+// seven semitones up, where the region runs out in 40 ms, the hit does not end on a grain.
+Patch tight(const std::string& n, int w1, int note1, int w2, int note2)
+{
+    Patch p = hit(n, w1, note1, w2, note2, 34);
+    p.src[0].decay = p.src[2].decay = 18;
+    return p;
+}
+
 // A sampled loop or noise held as a texture.
 Patch texture(const std::string& n, int w1, int w2, int w2semis, int speed, int shape)
 {
@@ -188,9 +200,6 @@ struct Variation
 
 using Rule = std::function<Variation(Patch)>;
 
-// Key scaling of level that hands a ring-modulated pair over to sines at the top of the keyboard.
-constexpr int kRingTopFade = 30;
-
 int clampPercent(int v)
 {
     return v < 0 ? 0 : (v > 100 ? 100 : v);
@@ -213,18 +222,27 @@ Variation plain(Patch p)
     return {"", p};
 }
 
-// Softer: a slower swell, a longer release and the brighter partner sources held back.
+// Softer: a slower swell, a longer release and the brighter partner sources held well back; a
+// two-source patch rounds its tone with a sine on the body's pitch that swells with it.
 Variation soft(Patch p)
 {
     for (size_t i = 0; i < 4; ++i)
     {
         Src& s = p.src[i];
-        s.attack = clampPercent(s.attack + 16);
+        s.attack = clampPercent(s.attack + 18);
         s.velLevel = 44;
         s.velCurve = 1;
         s.release = clampPercent(s.release + 6);
         if (i % 2 == 1)
-            s.level -= 10;
+            s.level -= 20;
+    }
+    if (!p.four)
+    {
+        p.four = true;
+        p.src[2] = p.src[0];
+        p.src[2].wave = 1;
+        p.src[2].level -= 4;
+        p.mute[3] = true;
     }
     return {"Soft", p};
 }
@@ -247,11 +265,14 @@ Variation hard(Patch p)
     return {"Hard", p};
 }
 
+// Detuned doubles; a struck sound dies before a narrow detune beats, so it spreads wider.
 Variation wide(Patch p)
 {
     const bool wasFour = p.four;
+    const bool struck = p.src[0].sustain == 0 && p.src[1].sustain == 0;
     p = doubled(p);
-    const int spread[4] = {-10, 10, wasFour ? -4 : 12, wasFour ? 4 : -12};
+    const int outer = struck ? 20 : 12;
+    const int spread[4] = {struck ? -16 : -10, struck ? 16 : 10, wasFour ? -4 : outer, wasFour ? 4 : -outer};
     for (size_t i = 0; i < 4; ++i)
         p.src[i].fine = spread[i];
     return {"Wide", p};
@@ -270,8 +291,12 @@ Variation high(Patch p)
 {
     p = doubled(p);
     // A sine two octaves over the key, not over a source already transposed up: at the top key
-    // it stays within hearing.
-    p.src[3] = S(1).tr(24).lv(72).env(0, 40, 20, 24).vel(44, 2);
+    // it stays within hearing. Where S2 already is that sine, the body doubles an octave up.
+    const bool sineAlready = p.src[1].wave == 1 && p.src[1].semis == p.src[0].semis + 24;
+    if (sineAlready)
+        p.src[2] = p.src[0].tr(p.src[0].semis + 12).lv(p.src[0].level - 6);
+    else
+        p.src[3] = S(1).tr(24).lv(72).env(0, 40, 20, 24).vel(44, 2);
     return {"Hi", p};
 }
 
@@ -323,14 +348,15 @@ Variation dark(Patch p)
     return {"Dark", p};
 }
 
+// A slow swell that holds and dies away slowly; a patch that already swells swells slower still.
 Variation padded(Patch p)
 {
     for (auto& s : p.src)
     {
-        s.attack = 46;
+        s.attack = std::max(46, s.attack + 14);
         s.decay = 50;
         s.sustain = 100;
-        s.release = 56;
+        s.release = std::max(56, s.release + 10);
         s.velLevel = 10;
     }
     p.mode = 0;
@@ -401,20 +427,10 @@ Variation vibrato(Patch p)
 // silent in the middle, come in between notes 84 and 96.
 Variation ring(Patch p)
 {
-    p = doubled(p);
     p.am12 = 2;
-    p.am34 = 2;
-    p.ksCurve = 1;
     p.src[0].semis += 19;
     p.src[0].level -= 6;
-    for (size_t i : {2u, 3u})
-    {
-        p.src[i] = p.src[i - 2];
-        p.src[i].wave = 1;
-        p.src[i].ksLevel = kRingTopFade;
-        p.src[i - 2].ksLevel = -kRingTopFade;
-    }
-    return {"Ring", p};
+    return {"Ring", ringHandOver(p)};
 }
 
 // The four sources enter one after another.
@@ -540,7 +556,7 @@ Card synthCard()
 Card percussionCard()
 {
     return {
-        {hit("Kick", 205, 66, 1, 33), snare("Snare", 206, 68), hit("Tight", 207, 70, 209, 68, 34),
+        {hit("Kick", 205, 66, 1, 33), snare("Snare", 206, 68), tight("Tight", 207, 70, 209, 68),
          hit("Clap", 208, 68, 240, 68, 36), pluck("Toms", 210, 126, -12), hit("Hats", 211, 68, 254, 72, 30),
          hit("Crash", 212, 68, 255, 66, 56), hit("Ride", 213, 68, 1, 93, 50),
          texture("Wind", 239, 239, -12, 2, 0), texture("Rain", 239, 1, 36, 60, 3).vib(30, 60, 3),

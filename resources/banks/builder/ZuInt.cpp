@@ -4,6 +4,7 @@
 // shapes and the three voice modes.
 
 #include "Banks.h"
+#include "Voicing.h"
 
 namespace banks
 {
@@ -203,12 +204,13 @@ std::vector<Patch> zuIntBank()
             .vib(8, 30)
             .vibDelay(34)
             .bend(12),
-        P("Ring Lead", 62, S(17).tr(7).lv(86).env(0, 50, 90, 20).vel(20).noVib(),
-          S(14).lv(90).env(0, 50, 90, 20).vel(20))
-            .am(2)
-            .solo()
-            .ab(-30, 30, 30) // the ring-modulated S2 slides up three semitones against a steady S1
-            .bend(12),
+        ringHandOver(
+            P("Ring Lead", 62, S(17).tr(7).lv(86).env(0, 50, 90, 20).vel(20).noVib(),
+              S(14).lv(90).env(0, 50, 90, 20).vel(20))
+                .am(2)
+                .solo()
+                .ab(-30, 30, 30) // the ring-modulated S2 slides up three semitones against a steady S1
+                .bend(12)),
         P("Whistle", 66, S(1).tr(12).lv(92).env(12, 50, 96, 24).vel(20, 1),
           S(239).tr(12).lv(48).env(0, 30, 0, 16).vel(0).noVib())
             .solo()
@@ -241,12 +243,15 @@ std::vector<Patch> zuIntBank()
         P("Glocken", 62, S(66).tr(12).lv(90).env(0, 62, 0, 44).vel(30, 1),
           S(164).tr(24).lv(78).env(0, 54, 0, 40).vel(30, 1))
             .poly2(),
+        // The tube's product with S1 folds at the top keys: it goes out between notes 84 and 96 and
+        // leaves the bell to the product of two sines.
         P("Tube Bell", 60, S(1).tr(7).fn(6).lv(90).env(0, 60, 0, 46).vel(0),
-          S(169).lv(90).env(0, 64, 0, 48).vel(30, 1), S(1).tr(17).fn(4).lv(90).env(0, 50, 0, 40).vel(0),
-          S(1).tr(12).lv(84).env(0, 60, 0, 46).vel(30, 1))
+          S(169).lv(90 + kTopHandOverMiddle).env(0, 64, 0, 48).vel(30, 1).ks(-kTopHandOver),
+          S(1).tr(17).fn(4).lv(90).env(0, 50, 0, 40).vel(0), S(1).tr(12).lv(84).env(0, 60, 0, 46).vel(30, 1))
             .am(2, 2)
             .mute1(0)
             .mute1(2)
+            .curve(1)
             .poly2(), // S1 and S3 only ring-modulate their partners: an inharmonic strike
         P("Xylophone", 66, S(172).tr(12).lv(92).env(0, 40, 0, 22).vel(30, 1),
           S(173).tr(24).lv(72).env(0, 30, 0, 18).vel(40, 2))
@@ -290,7 +295,7 @@ std::vector<Patch> zuIntBank()
         // Drums and percussion (iD-2..iD-6)
         // The key scaling fades each side towards the other: both play at full level so the
         // snare side, which the split scales down most, stays as loud as the kick side.
-        P("Drum Kit", 68, S(205).tr(8).lv(100).env(0, 40, 0, 20).vel(40, 1).ks(-50), // bass drum below F#
+        P("Drum Kit", 68, S(205).tr(8).lv(100).env(0, 31, 0, 20).vel(40, 1).ks(-50), // bass drum below F#
           S(206).tr(8).lv(100).env(0, 36, 0, 18).vel(40, 1).ks(50),                  // snare from F# up
           S(211).tr(20).lv(88).env(0, 26, 0, 12).vel(44, 1).ks(-50), // closed hat over the kick
           S(212).tr(8).lv(96).env(0, 54, 0, 30).vel(44, 2).ks(50))   // crash over the snare
@@ -303,7 +308,7 @@ std::vector<Patch> zuIntBank()
           S(213).tr(8).lv(72).env(0, 50, 0, 28).vel(40, 2).ks(50))
             .curve(0)
             .poly2(),
-        P("Kick Snare", 70, S(205).at(68).lv(94).env(0, 40, 0, 18).vel(40, 1),
+        P("Kick Snare", 70, S(205).at(68).lv(94).env(0, 31, 0, 18).vel(40, 1),
           S(207).at(70).lv(84).env(0, 34, 0, 16).vel(40, 1))
             .poly2(),
         P("Steel Drum", 64, S(129).lv(90).env(0, 50, 0, 28).vel(30, 1),
@@ -318,10 +323,10 @@ std::vector<Patch> zuIntBank()
           S(239).tr(-12).lv(70).env(40, 60, 40, 56).vel(0))
             .vib(50, 2, 0) // the LFO sweeps the noise twelve semitones up and down
             .pfreq(30),
-        P("Laser Zap", 60, S(17).tr(12).lv(90).env(0, 40, 0, 20).vel(30),
-          S(33).tr(24).lv(80).env(0, 36, 0, 18).vel(30))
-            .am(2)
-            .ab(50, 30, 40), // every shot falls an octave and more
+        ringHandOver(P("Laser Zap", 60, S(17).tr(12).lv(90).env(0, 40, 0, 20).vel(30),
+                       S(33).tr(24).lv(80).env(0, 36, 0, 18).vel(30))
+                         .am(2)
+                         .ab(50, 30, 40)), // every shot falls an octave and more
     };
 }
 
