@@ -6,6 +6,7 @@
 #include "BenchSingle.h"
 #include "LogCapture.h"
 #include "zulib/engine/Engine.h"
+#include "zulib/engine/Oscillator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -139,6 +140,35 @@ void BM_EngineReleasingVoices(benchmark::State& state)
     setCounters(state, 64 * 4.0, allocations);
 }
 BENCHMARK(BM_EngineReleasingVoices)->Unit(benchmark::kMillisecond);
+
+// The wave reader alone, in runs of 64 samples from a looping 2,048-sample zone at a step of
+// about 3.7 samples: argument 0 the portable reader, 1 the AVX2 one. Counter: ns per sample.
+void BM_OscillatorRun(benchmark::State& state)
+{
+    const bool avx2 = state.range(0) == 1;
+    if (avx2 && !oscillator::avx2Available())
+    {
+        state.SkipWithError("this processor has no AVX2");
+        return;
+    }
+    std::vector<float> wave(2048);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = static_cast<float>(i % 97) * 0.01f - 0.5f;
+    const auto zone = oscillator::Zone::make(wave.data(), static_cast<uint32_t>(wave.size()), true);
+    const oscillator::Phase step = oscillator::stepFromSamples(3.7123);
+    oscillator::Phase phase = 0;
+    float out[64];
+    for (auto _ : state)
+    {
+        phase = avx2 ? oscillator::renderAvx2(zone, phase, step, out, 64)
+                     : oscillator::renderPortable(zone, phase, step, out, 64);
+        benchmark::DoNotOptimize(out[0]);
+    }
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 64 * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OscillatorRun)->Arg(0)->Arg(1);
 
 } // namespace
 

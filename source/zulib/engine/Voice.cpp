@@ -101,16 +101,23 @@ bool Voice::render(const Single& single, const ControlValues& controls, const fl
     }
     const int mixed = ended ? endedAt + 1 : count;
 
-    for (int n = 0; n < mixed; ++n)
+    // Ring modulation of the raw oscillators, before either envelope.
+    for (int p = 0; p < m_amPairCount; ++p)
     {
-        // Ring modulation of the raw oscillators, before either envelope.
-        for (int p = 0; p < m_amPairCount; ++p)
-            samples[m_amPairs[p].modulatedSlot][n] *= samples[m_amPairs[p].modulatingSlot][n];
-        float total = sum[n];
-        for (int s = 0; s < m_sourceCount; ++s)
-            total += controls.sourceGains[m_slotSourceNumber[s]] * samples[s][n] * m_slotMuteGain[s] *
-                     amplitudes[s][n];
-        sum[n] = total;
+        float* __restrict modulated = samples[m_amPairs[p].modulatedSlot];
+        const float* __restrict modulating = samples[m_amPairs[p].modulatingSlot];
+        for (int n = 0; n < mixed; ++n)
+            modulated[n] *= modulating[n];
+    }
+    // Each sample adds the slots in slot order onto what the voices before added.
+    for (int s = 0; s < m_sourceCount; ++s)
+    {
+        const float gain = controls.sourceGains[m_slotSourceNumber[s]];
+        const float mute = m_slotMuteGain[s];
+        const float* __restrict sample = samples[s];
+        const float* __restrict amplitude = amplitudes[s];
+        for (int n = 0; n < mixed; ++n)
+            sum[n] += gain * sample[n] * mute * amplitude[n];
     }
     m_sampleCounter += static_cast<uint32_t>(mixed);
     return ended;

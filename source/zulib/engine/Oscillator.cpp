@@ -1,0 +1,67 @@
+#include "zulib/engine/Oscillator.h"
+
+namespace zulib::oscillator
+{
+
+namespace
+{
+
+template <bool Loop> Phase renderRun(const Zone& zone, Phase phase, Phase step, float* out, int count)
+{
+    // The loop kind is fixed for the run, so each sample is a read and one compare.
+    Zone z = zone;
+    z.loop = Loop;
+    for (int n = 0; n < count; ++n)
+    {
+        out[n] = read(z, phase);
+        phase = advance(z, phase, step);
+    }
+    return phase;
+}
+
+using RenderFunction = Phase (*)(const Zone&, Phase, Phase, float*, int);
+
+RenderFunction chooseRender()
+{
+    return avx2Available() ? renderAvx2 : renderPortable;
+}
+
+} // namespace
+
+bool avx2Available()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool available = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return available;
+#else
+    return false;
+#endif
+}
+
+Phase stepFromSamples(double samples)
+{
+    if (!(samples > 0.0)) // a NaN too
+        return 0;
+    const double fixed = samples * kPhaseOne + 0.5;
+    if (fixed >= static_cast<double>(kMaxStep))
+        return kMaxStep;
+    return static_cast<Phase>(fixed);
+}
+
+Phase renderPortable(const Zone& zone, Phase phase, Phase step, float* out, int count)
+{
+    return zone.loop ? renderRun<true>(zone, phase, step, out, count)
+                     : renderRun<false>(zone, phase, step, out, count);
+}
+
+Phase render(const Zone& zone, Phase phase, Phase step, float* out, int count)
+{
+    static const RenderFunction chosen = chooseRender();
+    return chosen(zone, phase, step, out, count);
+}
+
+} // namespace zulib::oscillator

@@ -1,0 +1,115 @@
+// The wave reader eight samples at a time with AVX2: eight positions in two vectors of four,
+// each moved by eight steps per round (wrapped or held lane by lane exactly as the step by step
+// reader does), both samples of each position gathered at once, and the interpolation done with
+// the same single-precision operations in the same order. Only the functions of this file are
+// compiled for AVX2 (the engine's sources are also built into other libraries with their own
+// options), and they are called only when the processor has it.
+
+#include "zulib/engine/Oscillator.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ORVO_OSCILLATOR_AVX2 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace zulib::oscillator
+{
+
+#if ORVO_OSCILLATOR_AVX2
+
+namespace
+{
+
+// The upper (whole) or lower (fraction) halves of eight positions held in two vectors of four,
+// in sample order.
+template <int Select> __m256i halves(__m256i first, __m256i second)
+{
+    const __m256 mixed = _mm256_shuffle_ps(_mm256_castsi256_ps(first), _mm256_castsi256_ps(second), Select);
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(mixed), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// Four positions moved by eight steps each: wrapped into the loop or held at the last sample.
+template <bool Loop> __m256i move(__m256i lane, __m256i stride, __m256i limit, __m256i lastBefore)
+{
+    const __m256i next = _mm256_add_epi64(lane, stride);
+    const __m256i beyond = _mm256_cmpgt_epi64(next, lastBefore);
+    if (Loop)
+        return _mm256_sub_epi64(next, _mm256_and_si256(beyond, limit));
+    return _mm256_blendv_epi8(next, limit, beyond);
+}
+
+template <bool Loop> Phase renderRun(const Zone& zone, Phase phase, Phase step, float* out, int count)
+{
+    Zone z = zone;
+    z.loop = Loop;
+    int n = 0;
+    if (count >= 8)
+    {
+        alignas(32) int64_t lanes[8];
+        Phase p = phase;
+        for (int k = 0; k < 8; ++k)
+        {
+            lanes[k] = static_cast<int64_t>(p);
+            p = advance(z, p, step);
+        }
+        // Positions stay below 2^63, so signed compares order them.
+        __m256i first = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+        __m256i second = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes + 4));
+        const Phase eightSteps = Loop ? (8 * step) % z.limit : 8 * step;
+        const __m256i stride = _mm256_set1_epi64x(static_cast<int64_t>(eightSteps));
+        const __m256i limit = _mm256_set1_epi64x(static_cast<int64_t>(z.limit));
+        const __m256i length = _mm256_set1_epi32(static_cast<int32_t>(z.length));
+        const __m256i one = _mm256_set1_epi32(1);
+        const __m256 fractionScale = _mm256_set1_ps(0x1p-31f);
+        const __m256 zero = _mm256_setzero_ps();
+        const __m256i lastBefore = _mm256_sub_epi64(limit, _mm256_set1_epi64x(1));
+        for (; n + 8 <= count; n += 8)
+        {
+            const __m256i i0 = halves<_MM_SHUFFLE(3, 1, 3, 1)>(first, second);
+            const __m256i low = halves<_MM_SHUFFLE(2, 0, 2, 0)>(first, second);
+            const __m256i next = _mm256_add_epi32(i0, one);
+            const __m256i atEnd = _mm256_cmpeq_epi32(next, length);
+            const __m256i i1 = Loop ? _mm256_andnot_si256(atEnd, next) : _mm256_blendv_epi8(next, i0, atEnd);
+            const __m256 fraction =
+                _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(low, 1)), fractionScale);
+            const __m256 s0 = _mm256_i32gather_ps(z.samples, i0, 4);
+            const __m256 s1 = _mm256_i32gather_ps(z.samples, i1, 4);
+            const __m256 sample =
+                _mm256_add_ps(zero, _mm256_add_ps(s0, _mm256_mul_ps(_mm256_sub_ps(s1, s0), fraction)));
+            _mm256_storeu_ps(out + n, sample);
+            first = move<Loop>(first, stride, limit, lastBefore);
+            second = move<Loop>(second, stride, limit, lastBefore);
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), first);
+        phase = static_cast<Phase>(lanes[0]);
+    }
+    for (; n < count; ++n)
+    {
+        out[n] = read(z, phase);
+        phase = advance(z, phase, step);
+    }
+    return phase;
+}
+
+} // namespace
+
+Phase renderAvx2(const Zone& zone, Phase phase, Phase step, float* out, int count)
+{
+    return zone.loop ? renderRun<true>(zone, phase, step, out, count)
+                     : renderRun<false>(zone, phase, step, out, count);
+}
+
+#pragma GCC pop_options
+
+#else
+
+Phase renderAvx2(const Zone& zone, Phase phase, Phase step, float* out, int count)
+{
+    return renderPortable(zone, phase, step, out, count);
+}
+
+#endif
+
+} // namespace zulib::oscillator
