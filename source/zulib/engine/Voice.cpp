@@ -67,21 +67,39 @@ inline float Voice::computePitchOffset(const Single& single, float vibratoSemito
     return fade * vibratoSemitones + bend;
 }
 
+void Voice::computePitchOffsets(const Single& single, const float* vibratoSemitones, float* offsets,
+                                int count) const
+{
+    // Time only moves forward, so once the run's first sample is two bend times past the glide
+    // (vibrato faded in fully, no bend left), every sample of the run is: each offset is then the
+    // vibrato itself, plus the zero bend.
+    const bool settled =
+        single.autoBendTime != 0 &&
+        static_cast<float>(m_sampleCounter) * m_inverseRate * m_inverseAutoBendSeconds >= 3.0f;
+    if (settled)
+    {
+        for (int n = 0; n < count; ++n)
+            offsets[n] = vibratoSemitones[n] + 0.0f;
+        return;
+    }
+    for (int n = 0; n < count; ++n)
+        offsets[n] =
+            computePitchOffset(single, vibratoSemitones[n], m_sampleCounter + static_cast<uint32_t>(n));
+}
+
 bool Voice::render(const Single& single, const ControlValues& controls, const float* vibratoSemitones,
                    float* __restrict sum, int count)
 {
     if (count <= 0)
         return false;
     float offsets[kMaxRun];
-    for (int n = 0; n < count; ++n)
-        offsets[n] =
-            computePitchOffset(single, vibratoSemitones[n], m_sampleCounter + static_cast<uint32_t>(n));
+    computePitchOffsets(single, vibratoSemitones, offsets, count);
     m_pitchOffset = offsets[count - 1];
     // Vibrato holds each value for hundreds of samples and auto-bend moves in steps, so most runs
     // keep one pitch offset throughout; the sources then compute their pitch once.
     bool offsetHeld = true;
-    for (int n = 1; n < count && offsetHeld; ++n)
-        offsetHeld = offsets[n] == offsets[0];
+    for (int n = 1; n < count; ++n)
+        offsetHeld &= offsets[n] == offsets[0];
 
     // Each source renders the whole run on its own, which keeps its state close at hand; the
     // voice ends after the sample in which its last source ended.
