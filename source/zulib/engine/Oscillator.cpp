@@ -30,7 +30,7 @@ RenderFunction chooseRender()
 
 bool avx2Available()
 {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
     static const bool available = []
     {
         __builtin_cpu_init();

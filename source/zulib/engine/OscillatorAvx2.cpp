@@ -1,13 +1,15 @@
 // The wave reader eight samples at a time with AVX2: eight positions in two vectors of four,
 // each moved by eight steps per round (wrapped or held lane by lane exactly as the step by step
-// reader does), both samples of each position gathered at once, and the interpolation done with
+// reader does), the neighbouring samples of each position gathered together (one 64-bit gather
+// per four positions away from the zone's last sample), and the interpolation done with
 // the same single-precision operations in the same order. Only the functions of this file are
 // compiled for AVX2 (the engine's sources are also built into other libraries with their own
-// options), and they are called only when the processor has it.
+// options), and they are called only when the processor has it. The 32-bit module keeps to the
+// portable reader: the emulator its tests run under claims AVX2 but cannot gather.
 
 #include "zulib/engine/Oscillator.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #define ORVO_OSCILLATOR_AVX2 1
 #pragma GCC push_options
@@ -22,8 +24,9 @@ namespace zulib::oscillator
 namespace
 {
 
-// The upper (whole) or lower (fraction) halves of eight positions held in two vectors of four,
-// in sample order.
+// One 32-bit half (Select picks the upper or the lower ones) of each of eight 64-bit values held
+// in two vectors of four, in order: the whole parts or fractions of eight positions, or the first
+// or second samples of eight gathered pairs.
 template <int Select> __m256i halves(__m256i first, __m256i second)
 {
     const __m256 mixed = _mm256_shuffle_ps(_mm256_castsi256_ps(first), _mm256_castsi256_ps(second), Select);
@@ -62,6 +65,7 @@ template <bool Loop> Phase renderRun(const Zone& zone, Phase phase, Phase step, 
         const __m256i limit = _mm256_set1_epi64x(static_cast<int64_t>(z.limit));
         const __m256i length = _mm256_set1_epi32(static_cast<int32_t>(z.length));
         const __m256i one = _mm256_set1_epi32(1);
+        const __m256i beforeLast = _mm256_set1_epi32(static_cast<int32_t>(z.length) - 2);
         const __m256 fractionScale = _mm256_set1_ps(0x1p-31f);
         const __m256 zero = _mm256_setzero_ps();
         const __m256i lastBefore = _mm256_sub_epi64(limit, _mm256_set1_epi64x(1));
@@ -74,8 +78,21 @@ template <bool Loop> Phase renderRun(const Zone& zone, Phase phase, Phase step, 
             const __m256i i1 = Loop ? _mm256_andnot_si256(atEnd, next) : _mm256_blendv_epi8(next, i0, atEnd);
             const __m256 fraction =
                 _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(low, 1)), fractionScale);
-            const __m256 s0 = _mm256_i32gather_ps(z.samples, i0, 4);
-            const __m256 s1 = _mm256_i32gather_ps(z.samples, i1, 4);
+            __m256 s0, s1;
+            if (_mm256_testz_si256(_mm256_cmpgt_epi32(i0, beforeLast), _mm256_set1_epi32(-1)))
+            {
+                // No position on the last sample: each pair of neighbours is one 64-bit gather.
+                const auto* pairs = reinterpret_cast<const long long*>(z.samples);
+                const __m256i early = _mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(i0), 4);
+                const __m256i late = _mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(i0, 1), 4);
+                s0 = _mm256_castsi256_ps(halves<_MM_SHUFFLE(2, 0, 2, 0)>(early, late));
+                s1 = _mm256_castsi256_ps(halves<_MM_SHUFFLE(3, 1, 3, 1)>(early, late));
+            }
+            else
+            {
+                s0 = _mm256_i32gather_ps(z.samples, i0, 4);
+                s1 = _mm256_i32gather_ps(z.samples, i1, 4);
+            }
             const __m256 sample =
                 _mm256_add_ps(zero, _mm256_add_ps(s0, _mm256_mul_ps(_mm256_sub_ps(s1, s0), fraction)));
             _mm256_storeu_ps(out + n, sample);

@@ -3,6 +3,7 @@
 #include "zulib/engine/EngineTables.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace zulib
 {
@@ -97,9 +98,13 @@ bool Voice::render(const Single& single, const ControlValues& controls, const fl
     m_pitchOffset = offsets[count - 1];
     // Vibrato holds each value for hundreds of samples and auto-bend moves in steps, so most runs
     // keep one pitch offset throughout; the sources then compute their pitch once.
-    bool offsetHeld = true;
+    // Equal bits are equal values (and a -0 beside a +0 only costs a second look), so the test
+    // runs on integers, many samples at a time.
+    const uint32_t firstBits = std::bit_cast<uint32_t>(offsets[0]);
+    uint32_t differentBits = 0;
     for (int n = 1; n < count; ++n)
-        offsetHeld &= offsets[n] == offsets[0];
+        differentBits |= std::bit_cast<uint32_t>(offsets[n]) ^ firstBits;
+    const bool offsetHeld = differentBits == 0;
 
     // Each source renders the whole run on its own, which keeps its state close at hand; the
     // voice ends after the sample in which its last source ended.
