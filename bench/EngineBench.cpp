@@ -69,13 +69,14 @@ struct BenchEngine
         engine.storeSingle(767, bench::fourSourceSingle());
         engine.setSingle(767);
     }
-    void renderSeconds(int seconds, const std::vector<MidiEvent>& events = {})
+    // Blocks of kBlock samples, or of fewer (the plug-in core's converter asks for 16 at a time).
+    void renderSeconds(int seconds, const std::vector<MidiEvent>& events = {}, int block = kBlock)
     {
         const std::vector<MidiEvent> none;
-        for (int done = 0; done < seconds * kSecond; done += kBlock)
+        for (int done = 0; done < seconds * kSecond; done += block)
         {
             float* outputs[2] = {left, right};
-            engine.process(outputs, kBlock, done == 0 ? events : none);
+            engine.process(outputs, block, done == 0 ? events : none);
         }
         benchmark::DoNotOptimize(left[0]);
     }
@@ -96,9 +97,8 @@ void setCounters(benchmark::State& state, double sourceCount, long allocations)
         seconds * kSecond * sourceCount * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_EngineRender(benchmark::State& state)
+void renderHeldVoices(benchmark::State& state, int voices, int block)
 {
-    const int voices = static_cast<int>(state.range(0));
     BenchEngine bench;
     std::vector<MidiEvent> events = {event(0xD0, 64, 0), event(0xB0, 1, 64), event(0xE0, 0, 80)};
     for (int v = 0; v < voices; ++v)
@@ -108,10 +108,23 @@ void BM_EngineRender(benchmark::State& state)
         state.SkipWithError("voices did not start");
     const long before = g_allocations.load();
     for (auto _ : state)
-        bench.renderSeconds(1);
+        bench.renderSeconds(1, {}, block);
     setCounters(state, voices * 4.0, g_allocations.load() - before);
 }
+
+void BM_EngineRender(benchmark::State& state)
+{
+    renderHeldVoices(state, static_cast<int>(state.range(0)), kBlock);
+}
 BENCHMARK(BM_EngineRender)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// The same 64 voices asked for 16 samples at a time, as the plug-in core's rate converter asks:
+// what each run costs beyond its samples.
+void BM_EngineRenderShortBlocks(benchmark::State& state)
+{
+    renderHeldVoices(state, 64, 16);
+}
+BENCHMARK(BM_EngineRenderShortBlocks)->Unit(benchmark::kMillisecond);
 
 // 64 voices in a 96.6 s release (index 99): their envelopes creep toward zero for the whole
 // run, where denormal arithmetic would show as a slow-down against the held case.
@@ -155,7 +168,7 @@ void BM_OscillatorRun(benchmark::State& state)
     for (size_t i = 0; i < wave.size(); ++i)
         wave[i] = static_cast<float>(i % 97) * 0.01f - 0.5f;
     const auto zone = oscillator::Zone::make(wave.data(), static_cast<uint32_t>(wave.size()), true);
-    const oscillator::Phase step = oscillator::stepFromSamples(3.7123);
+    const auto step = oscillator::Step::make(zone, oscillator::stepFromSamples(3.7123));
     oscillator::Phase phase = 0;
     float out[64];
     for (auto _ : state)

@@ -19,7 +19,7 @@ template <bool Loop> Phase renderRun(const Zone& zone, Phase phase, Phase step, 
     return phase;
 }
 
-using RenderFunction = Phase (*)(const Zone&, Phase, Phase, float*, int);
+using RenderFunction = Phase (*)(const Zone&, Phase, const Step&, float*, int);
 
 RenderFunction chooseRender()
 {
@@ -52,13 +52,13 @@ Phase stepFromSamples(double samples)
     return static_cast<Phase>(fixed);
 }
 
-Phase renderPortable(const Zone& zone, Phase phase, Phase step, float* out, int count)
+Phase renderPortable(const Zone& zone, Phase phase, const Step& step, float* out, int count)
 {
-    return zone.loop ? renderRun<true>(zone, phase, step, out, count)
-                     : renderRun<false>(zone, phase, step, out, count);
+    return zone.loop ? renderRun<true>(zone, phase, step.one, out, count)
+                     : renderRun<false>(zone, phase, step.one, out, count);
 }
 
-Phase render(const Zone& zone, Phase phase, Phase step, float* out, int count)
+Phase render(const Zone& zone, Phase phase, const Step& step, float* out, int count)
 {
     static const RenderFunction chosen = chooseRender();
     return chosen(zone, phase, step, out, count);

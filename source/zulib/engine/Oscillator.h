@@ -45,11 +45,21 @@ inline double samplesFromPhase(Phase phase)
     return static_cast<double>(phase) * (1.0 / kPhaseOne);
 }
 
-// The step as the reader adds it: reduced modulo the loop, so one subtraction wraps any sum.
-inline Phase reducedStep(const Zone& zone, Phase step)
+// A step as the reader adds it, made once for each pitch: one, four and eight steps, each reduced
+// modulo the loop, so one subtraction wraps any sum.
+struct Step
 {
-    return zone.loop ? step % zone.limit : step;
-}
+    Phase one = 0;
+    Phase four = 0;
+    Phase eight = 0;
+
+    static Step make(const Zone& zone, Phase step)
+    {
+        if (!zone.loop)
+            return {step, 4 * step, 8 * step};
+        return {step % zone.limit, (4 * step) % zone.limit, (8 * step) % zone.limit};
+    }
+};
 
 // One step of the position: wrapped into the loop or held at the last sample; the position is
 // within the zone and the step reduced.
@@ -75,14 +85,14 @@ inline float read(const Zone& zone, Phase phase)
     return 0.0f + (s0 + (zone.samples[i1] - s0) * fraction);
 }
 
-// Renders count samples from phase with a constant reduced step into out and returns the
-// position after them. Picks the fastest way this processor offers; all give the same bits.
-Phase render(const Zone& zone, Phase phase, Phase step, float* out, int count);
+// Renders count samples from phase with a constant step into out and returns the position after
+// them. Picks the fastest way this processor offers; all give the same bits.
+Phase render(const Zone& zone, Phase phase, const Step& step, float* out, int count);
 
 // The ways render chooses from, for tests and benchmarks.
-Phase renderPortable(const Zone& zone, Phase phase, Phase step, float* out, int count);
+Phase renderPortable(const Zone& zone, Phase phase, const Step& step, float* out, int count);
 // Whether this build and this processor have the AVX2 way; renderAvx2 may only be called then.
 bool avx2Available();
-Phase renderAvx2(const Zone& zone, Phase phase, Phase step, float* out, int count);
+Phase renderAvx2(const Zone& zone, Phase phase, const Step& step, float* out, int count);
 
 } // namespace zulib::oscillator

@@ -43,32 +43,33 @@ template <bool Loop> __m256i move(__m256i lane, __m256i stride, __m256i limit, _
     return _mm256_blendv_epi8(next, limit, beyond);
 }
 
-template <bool Loop> Phase renderRun(const Zone& zone, Phase phase, Phase step, float* out, int count)
+template <bool Loop> Phase renderRun(const Zone& zone, Phase phase, const Step& step, float* out, int count)
 {
     Zone z = zone;
     z.loop = Loop;
     int n = 0;
     if (count >= 8)
     {
-        alignas(32) int64_t lanes[8];
+        // The first four positions step by step, the next four four steps on; positions stay
+        // below 2^63, so signed compares order them.
+        alignas(32) int64_t lanes[4];
         Phase p = phase;
-        for (int k = 0; k < 8; ++k)
+        for (int k = 0; k < 4; ++k)
         {
             lanes[k] = static_cast<int64_t>(p);
-            p = advance(z, p, step);
+            p = advance(z, p, step.one);
         }
-        // Positions stay below 2^63, so signed compares order them.
-        __m256i first = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
-        __m256i second = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes + 4));
-        const Phase eightSteps = Loop ? (8 * step) % z.limit : 8 * step;
-        const __m256i stride = _mm256_set1_epi64x(static_cast<int64_t>(eightSteps));
         const __m256i limit = _mm256_set1_epi64x(static_cast<int64_t>(z.limit));
+        const __m256i lastBefore = _mm256_sub_epi64(limit, _mm256_set1_epi64x(1));
+        __m256i first = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+        __m256i second =
+            move<Loop>(first, _mm256_set1_epi64x(static_cast<int64_t>(step.four)), limit, lastBefore);
+        const __m256i stride = _mm256_set1_epi64x(static_cast<int64_t>(step.eight));
         const __m256i length = _mm256_set1_epi32(static_cast<int32_t>(z.length));
         const __m256i one = _mm256_set1_epi32(1);
         const __m256i beforeLast = _mm256_set1_epi32(static_cast<int32_t>(z.length) - 2);
         const __m256 fractionScale = _mm256_set1_ps(0x1p-31f);
         const __m256 zero = _mm256_setzero_ps();
-        const __m256i lastBefore = _mm256_sub_epi64(limit, _mm256_set1_epi64x(1));
         for (; n + 8 <= count; n += 8)
         {
             const __m256i i0 = halves<_MM_SHUFFLE(3, 1, 3, 1)>(first, second);
@@ -105,14 +106,14 @@ template <bool Loop> Phase renderRun(const Zone& zone, Phase phase, Phase step, 
     for (; n < count; ++n)
     {
         out[n] = read(z, phase);
-        phase = advance(z, phase, step);
+        phase = advance(z, phase, step.one);
     }
     return phase;
 }
 
 } // namespace
 
-Phase renderAvx2(const Zone& zone, Phase phase, Phase step, float* out, int count)
+Phase renderAvx2(const Zone& zone, Phase phase, const Step& step, float* out, int count)
 {
     return zone.loop ? renderRun<true>(zone, phase, step, out, count)
                      : renderRun<false>(zone, phase, step, out, count);
@@ -122,7 +123,7 @@ Phase renderAvx2(const Zone& zone, Phase phase, Phase step, float* out, int coun
 
 #else
 
-Phase renderAvx2(const Zone& zone, Phase phase, Phase step, float* out, int count)
+Phase renderAvx2(const Zone& zone, Phase phase, const Step& step, float* out, int count)
 {
     return renderPortable(zone, phase, step, out, count);
 }

@@ -64,7 +64,7 @@ void Source::start(const Single& single, int sourceNumber, int note, int velocit
     m_rateFactor = playable ? static_cast<double>((waveform.sampleRate / zone.rootFrequency) / rate) : 0.0;
     m_cachedPitch = std::numeric_limits<double>::quiet_NaN();
     m_step = 0;
-    m_reducedStep = 0;
+    m_zoneStep = {};
     m_lastPitchSwitches = 0xFF;
 
     startEnvelope(single, note, velocity, rate);
@@ -119,11 +119,11 @@ float Source::pressureLevelCut(int storedLevelModPressure, float pressure)
 void Source::updateIncrement(double pitch)
 {
     m_step = oscillator::stepFromSamples(std::exp2((pitch - 69.0) / 12.0) * 440.0 * m_rateFactor);
-    m_reducedStep = m_samples != nullptr ? oscillator::reducedStep(m_zone, m_step) : 0;
+    m_zoneStep = m_samples != nullptr ? oscillator::Step::make(m_zone, m_step) : oscillator::Step{};
     m_cachedPitch = pitch;
 }
 
-oscillator::Phase Source::stepFor(float pitchOffset, const ControlValues& controls, uint8_t switches)
+const oscillator::Step& Source::stepFor(float pitchOffset, const ControlValues& controls, uint8_t switches)
 {
     // The pitch is a pure function of these inputs; while none moves it is the cached one.
     if (pitchOffset != m_lastPitchOffset || controls.pitchControlsVersion != m_lastPitchControlsVersion ||
@@ -143,7 +143,7 @@ oscillator::Phase Source::stepFor(float pitchOffset, const ControlValues& contro
         if (pitch != m_cachedPitch)
             updateIncrement(pitch);
     }
-    return m_reducedStep;
+    return m_zoneStep;
 }
 
 int Source::renderEnvelope(float level, float* amplitudesOut, int count, int& endedAt)
@@ -195,7 +195,7 @@ void Source::renderWave(const float* pitchOffsets, bool pitchHeld, const Control
             while (end < count && pitchOffsets[end] == pitchOffsets[n])
                 ++end;
         }
-        const oscillator::Phase step = stepFor(pitchOffsets[n], controls, switches);
+        const oscillator::Step& step = stepFor(pitchOffsets[n], controls, switches);
         phase = oscillator::render(m_zone, phase, step, samplesOut + n, end - n);
         n = end;
     }

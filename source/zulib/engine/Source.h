@@ -67,9 +67,9 @@ public:
 private:
     void startEnvelope(const Single& single, int note, int velocity, float rate);
     void updateIncrement(double pitch);
-    // The fixed-point step, reduced for the zone, at the pitch these inputs give (switches: bit 0
+    // The fixed-point step as the zone's reader adds it at the pitch these inputs give (switches: bit 0
     // vibrato and auto-bend, bit 1 pressure to pitch).
-    oscillator::Phase stepFor(float pitchOffset, const ControlValues& controls, uint8_t switches);
+    const oscillator::Step& stepFor(float pitchOffset, const ControlValues& controls, uint8_t switches);
     // The envelope for a run: amplitudes into amplitudesOut; returns the first sample after the
     // delay (the oscillator is silent and still before it) and sets endedAt.
     int renderEnvelope(float level, float* amplitudesOut, int count, int& endedAt);
@@ -95,8 +95,8 @@ private:
     // increment: a pitch of exactly -1 would otherwise keep the placeholder increment of -1 and
     // read backwards out of the wave.
     double m_cachedPitch = std::numeric_limits<double>::quiet_NaN();
-    oscillator::Phase m_step = 0;        // wave samples per engine sample at the cached pitch
-    oscillator::Phase m_reducedStep = 0; // the same reduced for the zone
+    oscillator::Phase m_step = 0; // wave samples per engine sample at the cached pitch
+    oscillator::Step m_zoneStep;  // the same as the zone's reader adds it
     double m_minimumPitch = -128;
     // The inputs of the last pitch computation; the first sample always computes.
     float m_lastPitchOffset = 0;

@@ -81,7 +81,7 @@ TEST(OscillatorPhase, PositionAfterNStepsIsExactWhateverTheSplit)
         const auto zone = oscillator::Zone::make(wave.data(), c.length, c.loop);
         for (const Phase rawStep : stepsFor(c.length))
         {
-            const Phase step = oscillator::reducedStep(zone, rawStep);
+            const auto step = oscillator::Step::make(zone, rawStep);
             for (const Phase start : startsFor(zone))
             {
                 std::vector<float> whole(64), split(64);
@@ -123,7 +123,8 @@ TEST(OscillatorRead, InterpolatesAcrossTheLoopSeamAndHoldsAOneShotsLastSample)
     // A one-shot stops on its last sample and stays there.
     const auto oneShot = oscillator::Zone::make(wave.data(), 4, false);
     float out[8] = {};
-    const Phase end = oscillator::render(oneShot, kOne * 2, kOne * 3 / 4, out, 8);
+    const Phase end =
+        oscillator::render(oneShot, kOne * 2, oscillator::Step::make(oneShot, kOne * 3 / 4), out, 8);
     EXPECT_EQ(end, oneShot.limit);
     EXPECT_EQ(out[7], 3.0f);
     EXPECT_EQ(out[3], 3.0f);
@@ -148,7 +149,7 @@ TEST(OscillatorAvx2, GivesThePortableReadersBits)
         const auto zone = oscillator::Zone::make(wave.data(), c.length, c.loop);
         for (const Phase rawStep : stepsFor(c.length))
         {
-            const Phase step = oscillator::reducedStep(zone, rawStep);
+            const auto step = oscillator::Step::make(zone, rawStep);
             for (const Phase start : startsFor(zone))
             {
                 for (const int count : {0, 1, 7, 8, 9, 16, 63, 64})
