@@ -71,37 +71,44 @@ std::vector<Phase> startsFor(const oscillator::Zone& zone)
     return {0, last, zone.limit / 2 + 12345 % (zone.limit + 1)};
 }
 
-} // namespace
-
-TEST(OscillatorPhase, PositionAfterNStepsIsExactWhateverTheSplit)
+// Every zone of the table with every step and start that matter for it.
+template <typename Check> void forEveryCase(Check check)
 {
     for (const Case c : kZones)
     {
         const std::vector<float> wave = waveOf(c.length);
         const auto zone = oscillator::Zone::make(wave.data(), c.length, c.loop);
         for (const Phase rawStep : stepsFor(c.length))
-        {
-            const auto step = oscillator::Step::make(zone, rawStep);
             for (const Phase start : startsFor(zone))
             {
-                std::vector<float> whole(64), split(64);
-                const Phase end = oscillator::renderPortable(zone, start, step, whole.data(), 64);
-                EXPECT_EQ(end, expectedPhase(zone, start, rawStep, 64))
-                    << "length " << c.length << " loop " << c.loop << " step " << rawStep << " start "
-                    << start;
-                // The same 64 samples in uneven pieces.
-                Phase phase = start;
-                int done = 0;
-                for (const int piece : {1, 7, 3, 20, 33})
-                {
-                    phase = oscillator::render(zone, phase, step, split.data() + done, piece);
-                    done += piece;
-                }
-                EXPECT_EQ(phase, end);
-                EXPECT_TRUE(sameBits(whole, split)) << "length " << c.length << " step " << rawStep;
+                SCOPED_TRACE(testing::Message() << "length " << c.length << " loop " << c.loop << " step "
+                                                << rawStep << " start " << start);
+                check(zone, rawStep, oscillator::Step::make(zone, rawStep), start);
             }
-        }
     }
+}
+
+} // namespace
+
+TEST(OscillatorPhase, PositionAfterNStepsIsExactWhateverTheSplit)
+{
+    forEveryCase(
+        [](const oscillator::Zone& zone, Phase rawStep, const oscillator::Step& step, Phase start)
+        {
+            std::vector<float> whole(64), split(64);
+            const Phase end = oscillator::renderPortable(zone, start, step, whole.data(), 64);
+            EXPECT_EQ(end, expectedPhase(zone, start, rawStep, 64));
+            // The same 64 samples in uneven pieces.
+            Phase phase = start;
+            int done = 0;
+            for (const int piece : {1, 7, 3, 20, 33})
+            {
+                phase = oscillator::render(zone, phase, step, split.data() + done, piece);
+                done += piece;
+            }
+            EXPECT_EQ(phase, end);
+            EXPECT_TRUE(sameBits(whole, split));
+        });
 }
 
 TEST(OscillatorRead, InterpolatesAcrossTheLoopSeamAndHoldsAOneShotsLastSample)
@@ -143,25 +150,16 @@ TEST(OscillatorAvx2, GivesThePortableReadersBits)
 {
     if (!oscillator::avx2Available())
         GTEST_SKIP() << "this processor has no AVX2";
-    for (const Case c : kZones)
-    {
-        const std::vector<float> wave = waveOf(c.length);
-        const auto zone = oscillator::Zone::make(wave.data(), c.length, c.loop);
-        for (const Phase rawStep : stepsFor(c.length))
+    forEveryCase(
+        [](const oscillator::Zone& zone, Phase, const oscillator::Step& step, Phase start)
         {
-            const auto step = oscillator::Step::make(zone, rawStep);
-            for (const Phase start : startsFor(zone))
+            for (const int count : {0, 1, 7, 8, 9, 16, 63, 64})
             {
-                for (const int count : {0, 1, 7, 8, 9, 16, 63, 64})
-                {
-                    std::vector<float> portable(static_cast<size_t>(count)), avx2(static_cast<size_t>(count));
-                    const Phase a = oscillator::renderPortable(zone, start, step, portable.data(), count);
-                    const Phase b = oscillator::renderAvx2(zone, start, step, avx2.data(), count);
-                    EXPECT_EQ(a, b);
-                    EXPECT_TRUE(sameBits(portable, avx2)) << "length " << c.length << " loop " << c.loop
-                                                          << " step " << rawStep << " count " << count;
-                }
+                std::vector<float> portable(static_cast<size_t>(count)), avx2(static_cast<size_t>(count));
+                const Phase a = oscillator::renderPortable(zone, start, step, portable.data(), count);
+                const Phase b = oscillator::renderAvx2(zone, start, step, avx2.data(), count);
+                EXPECT_EQ(a, b) << "count " << count;
+                EXPECT_TRUE(sameBits(portable, avx2)) << "count " << count;
             }
-        }
-    }
+        });
 }
