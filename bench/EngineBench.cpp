@@ -154,11 +154,13 @@ void BM_EngineReleasingVoices(benchmark::State& state)
 }
 BENCHMARK(BM_EngineReleasingVoices)->Unit(benchmark::kMillisecond);
 
-// The wave reader alone, in runs of 64 samples from a looping 2,048-sample zone at a step of
-// about 3.7 samples: argument 0 the portable reader, 1 the AVX2 one. Counter: ns per sample.
+// The wave reader alone, in runs of 64, 32 or 16 samples (the second argument) from a looping
+// 2,048-sample zone at a step of about 3.7 samples: first argument 0 the portable reader, 1 the
+// AVX2 one. Counter: ns per sample.
 void BM_OscillatorRun(benchmark::State& state)
 {
     const bool avx2 = state.range(0) == 1;
+    const int run = static_cast<int>(state.range(1));
     if (avx2 && !oscillator::avx2Available())
     {
         state.SkipWithError("this processor has no AVX2");
@@ -173,15 +175,15 @@ void BM_OscillatorRun(benchmark::State& state)
     float out[64];
     for (auto _ : state)
     {
-        phase = avx2 ? oscillator::renderAvx2(zone, phase, step, out, 64)
-                     : oscillator::renderPortable(zone, phase, step, out, 64);
+        phase = avx2 ? oscillator::renderAvx2(zone, phase, step, out, run)
+                     : oscillator::renderPortable(zone, phase, step, out, run);
         benchmark::DoNotOptimize(out[0]);
     }
     state.counters["ns_per_sample"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 64 * 1e-9,
+        benchmark::Counter(static_cast<double>(state.iterations()) * run * 1e-9,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_OscillatorRun)->Arg(0)->Arg(1);
+BENCHMARK(BM_OscillatorRun)->Args({0, 64})->Args({1, 64})->Args({0, 32})->Args({1, 32})->Args({0, 16})->Args({1, 16});
 
 } // namespace
 

@@ -21,6 +21,8 @@ template <bool Loop> Phase renderRun(const Zone& zone, Phase phase, Phase step, 
 
 using RenderFunction = Phase (*)(const Zone&, Phase, const Step&, float*, int);
 
+constexpr int kShortestWideRun = 32;
+
 RenderFunction chooseRender()
 {
     return avx2Available() ? renderAvx2 : renderPortable;
@@ -60,7 +62,11 @@ Phase renderPortable(const Zone& zone, Phase phase, const Step& step, float* out
 
 Phase render(const Zone& zone, Phase phase, const Step& step, float* out, int count)
 {
+    // Setting up eight lanes costs about what a short run saves: the plug-in core's 16-sample
+    // runs are quicker one sample at a time.
     static const RenderFunction chosen = chooseRender();
+    if (count < kShortestWideRun)
+        return renderPortable(zone, phase, step, out, count);
     return chosen(zone, phase, step, out, count);
 }
 

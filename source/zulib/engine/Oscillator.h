@@ -86,7 +86,8 @@ inline float read(const Zone& zone, Phase phase)
 }
 
 // Renders count samples from phase with a constant step into out and returns the position after
-// them. Picks the fastest way this processor offers; all give the same bits.
+// them. Picks the fastest way this processor offers for a run of that length; all give the same
+// bits.
 Phase render(const Zone& zone, Phase phase, const Step& step, float* out, int count);
 
 // The ways render chooses from, for tests and benchmarks.
