@@ -6,6 +6,7 @@
 #include "BenchSingle.h"
 #include "LogCapture.h"
 #include "zulib/engine/Engine.h"
+#include "zulib/engine/Oscillator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,13 +69,14 @@ struct BenchEngine
         engine.storeSingle(767, bench::fourSourceSingle());
         engine.setSingle(767);
     }
-    void renderSeconds(int seconds, const std::vector<MidiEvent>& events = {})
+    // Blocks of kBlock samples, or of fewer (the plug-in core's converter asks for 16 at a time).
+    void renderSeconds(int seconds, const std::vector<MidiEvent>& events = {}, int block = kBlock)
     {
         const std::vector<MidiEvent> none;
-        for (int done = 0; done < seconds * kSecond; done += kBlock)
+        for (int done = 0; done < seconds * kSecond; done += block)
         {
             float* outputs[2] = {left, right};
-            engine.process(outputs, kBlock, done == 0 ? events : none);
+            engine.process(outputs, block, done == 0 ? events : none);
         }
         benchmark::DoNotOptimize(left[0]);
     }
@@ -95,9 +97,8 @@ void setCounters(benchmark::State& state, double sourceCount, long allocations)
         seconds * kSecond * sourceCount * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_EngineRender(benchmark::State& state)
+void renderHeldVoices(benchmark::State& state, int voices, int block)
 {
-    const int voices = static_cast<int>(state.range(0));
     BenchEngine bench;
     std::vector<MidiEvent> events = {event(0xD0, 64, 0), event(0xB0, 1, 64), event(0xE0, 0, 80)};
     for (int v = 0; v < voices; ++v)
@@ -107,10 +108,23 @@ void BM_EngineRender(benchmark::State& state)
         state.SkipWithError("voices did not start");
     const long before = g_allocations.load();
     for (auto _ : state)
-        bench.renderSeconds(1);
+        bench.renderSeconds(1, {}, block);
     setCounters(state, voices * 4.0, g_allocations.load() - before);
 }
+
+void BM_EngineRender(benchmark::State& state)
+{
+    renderHeldVoices(state, static_cast<int>(state.range(0)), kBlock);
+}
 BENCHMARK(BM_EngineRender)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// The same 64 voices asked for 16 samples at a time, as the plug-in core's rate converter asks:
+// what each run costs beyond its samples.
+void BM_EngineRenderShortBlocks(benchmark::State& state)
+{
+    renderHeldVoices(state, 64, 16);
+}
+BENCHMARK(BM_EngineRenderShortBlocks)->Unit(benchmark::kMillisecond);
 
 // 64 voices in a 96.6 s release (index 99): their envelopes creep toward zero for the whole
 // run, where denormal arithmetic would show as a slow-down against the held case.
@@ -139,6 +153,37 @@ void BM_EngineReleasingVoices(benchmark::State& state)
     setCounters(state, 64 * 4.0, allocations);
 }
 BENCHMARK(BM_EngineReleasingVoices)->Unit(benchmark::kMillisecond);
+
+// The wave reader alone, in runs of 64, 32 or 16 samples (the second argument) from a looping
+// 2,048-sample zone at a step of about 3.7 samples: first argument 0 the portable reader, 1 the
+// AVX2 one. Counter: ns per sample.
+void BM_OscillatorRun(benchmark::State& state)
+{
+    const bool avx2 = state.range(0) == 1;
+    const int run = static_cast<int>(state.range(1));
+    if (avx2 && !oscillator::avx2Available())
+    {
+        state.SkipWithError("this processor has no AVX2");
+        return;
+    }
+    std::vector<float> wave(2048);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = static_cast<float>(i % 97) * 0.01f - 0.5f;
+    const auto zone = oscillator::Zone::make(wave.data(), static_cast<uint32_t>(wave.size()), true);
+    const auto step = oscillator::Step::make(zone, oscillator::stepFromSamples(3.7123));
+    oscillator::Phase phase = 0;
+    float out[64];
+    for (auto _ : state)
+    {
+        phase = avx2 ? oscillator::renderAvx2(zone, phase, step, out, run)
+                     : oscillator::renderPortable(zone, phase, step, out, run);
+        benchmark::DoNotOptimize(out[0]);
+    }
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * run * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OscillatorRun)->Args({0, 64})->Args({1, 64})->Args({0, 32})->Args({1, 32})->Args({0, 16})->Args({1, 16});
 
 } // namespace
 

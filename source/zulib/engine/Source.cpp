@@ -46,21 +46,25 @@ void Source::start(const Single& single, int sourceNumber, int note, int velocit
     const Waveform& waveform = waveforms[waveIndex];
     const int zoneIndex = std::clamp(static_cast<int>(std::ceil(m_basePitch)), 0, kKeyZoneCount - 1);
     const KeyZone& zone = waveform.zones[zoneIndex];
-    const bool playable =
-        zone.data != nullptr && zone.length > 0 && zone.rootFrequency > 0 && waveform.sampleRate > 0;
+    const bool playable = zone.data != nullptr && zone.length > 0 &&
+                          zone.length <= oscillator::kMaxZoneLength && zone.rootFrequency > 0 &&
+                          waveform.sampleRate > 0;
     m_samples = playable ? zone.data : nullptr;
     m_length = playable ? zone.length : 0;
     m_loop = waveform.loop;
+    m_zone = oscillator::Zone::make(m_samples, m_length, m_loop);
 
-    m_position = 0;
+    m_phase = 0;
     if (playable && waveIndex >= kFirstSampledWave && waveform.loop && !waveform.alternating)
-        m_position = static_cast<double>(static_cast<uint32_t>(random.next()) & (m_length - 1));
+        m_phase = oscillator::Phase{static_cast<uint32_t>(random.next()) & (m_length - 1)}
+                  << oscillator::kFractionBits;
 
     m_minimumPitch = waveIndex >= kFirstSampledWave ? kSampledMinimumPitch : kCyclicMinimumPitch;
     m_sampleRate = rate;
     m_rateFactor = playable ? static_cast<double>((waveform.sampleRate / zone.rootFrequency) / rate) : 0.0;
     m_cachedPitch = std::numeric_limits<double>::quiet_NaN();
-    m_cachedIncrement = -1;
+    m_step = 0;
+    m_zoneStep = {};
     m_lastPitchSwitches = 0xFF;
 
     startEnvelope(single, note, velocity, rate);
@@ -114,8 +118,114 @@ float Source::pressureLevelCut(int storedLevelModPressure, float pressure)
 
 void Source::updateIncrement(double pitch)
 {
-    m_cachedIncrement = std::exp2((pitch - 69.0) / 12.0) * 440.0 * m_rateFactor;
+    m_step = oscillator::stepFromSamples(std::exp2((pitch - 69.0) / 12.0) * 440.0 * m_rateFactor);
+    m_zoneStep = m_samples != nullptr ? oscillator::Step::make(m_zone, m_step) : oscillator::Step{};
     m_cachedPitch = pitch;
+}
+
+const oscillator::Step& Source::stepFor(float pitchOffset, const ControlValues& controls, uint8_t switches)
+{
+    // The pitch is a pure function of these inputs; while none moves it is the cached one.
+    if (pitchOffset != m_lastPitchOffset || controls.pitchControlsVersion != m_lastPitchControlsVersion ||
+        switches != m_lastPitchSwitches)
+    {
+        m_lastPitchOffset = pitchOffset;
+        m_lastPitchControlsVersion = controls.pitchControlsVersion;
+        m_lastPitchSwitches = switches;
+        const bool vibratoOn = (switches & 1) != 0;
+        const bool pressureOn = (switches & 2) != 0;
+        double pitch = (vibratoOn ? static_cast<double>(pitchOffset) : 0.0) + m_basePitch +
+                       static_cast<double>(controls.bendSemitones) +
+                       (pressureOn ? static_cast<double>(controls.pressureSemitones) : 0.0) +
+                       static_cast<double>(controls.fineTune);
+        while (pitch < m_minimumPitch)
+            pitch += 12.0;
+        if (pitch != m_cachedPitch)
+            updateIncrement(pitch);
+    }
+    return m_zoneStep;
+}
+
+int Source::renderEnvelope(float level, float* amplitudesOut, int count, int& endedAt)
+{
+    endedAt = -1;
+    const int stage = m_envelope.stage();
+    if (stage == Envelope::Sustain || stage == Envelope::End)
+    {
+        // A holding envelope: one amplitude for the whole run.
+        const float amplitude = level * m_envelope.value();
+        for (int n = 0; n < count; ++n)
+            amplitudesOut[n] = amplitude;
+        if (stage == Envelope::End)
+            endedAt = 0;
+        return 0;
+    }
+    int first = 0;
+    for (int n = 0; n < count; ++n)
+    {
+        const float envelope = m_envelope.tick(m_decayTime, m_sustainLevel, m_sampleRate);
+        const int now = m_envelope.stage();
+        if (now == Envelope::Delay)
+        {
+            // The delay only ever leads the run: once over it does not come back.
+            amplitudesOut[n] = 0;
+            first = n + 1;
+            continue;
+        }
+        if (endedAt < 0 && now == Envelope::End)
+            endedAt = n;
+        amplitudesOut[n] = level * envelope;
+    }
+    return first;
+}
+
+void Source::renderWave(const float* pitchOffsets, bool pitchHeld, const ControlValues& controls,
+                        uint8_t switches, float* samplesOut, int first, int count)
+{
+    // Each sample is read at the position before its step, and its step follows its own pitch
+    // offset; the pitch holds for stretches of the run, each rendered at one step.
+    oscillator::Phase phase = m_phase;
+    int n = first;
+    while (n < count)
+    {
+        int end = count;
+        if (!pitchHeld)
+        {
+            end = n + 1;
+            while (end < count && pitchOffsets[end] == pitchOffsets[n])
+                ++end;
+        }
+        const oscillator::Step& step = stepFor(pitchOffsets[n], controls, switches);
+        phase = oscillator::render(m_zone, phase, step, samplesOut + n, end - n);
+        n = end;
+    }
+    m_phase = phase;
+}
+
+int Source::render(const float* pitchOffsets, bool pitchOffsetHeld, const SingleSource& block,
+                   const ControlValues& controls, float* __restrict samplesOut,
+                   float* __restrict amplitudesOut, int count)
+{
+    // Nothing the run reads from the single or the controls changes during it: the envelope
+    // makes the amplitudes, then the oscillator the samples.
+    const float levelCut = controls.pressureLevelCut[m_sourceNumber];
+    const float level = m_peakLevel - levelCut;
+    const float clampedLevel = level < 0.0f ? 0.0f : (level > 1.0f ? 1.0f : level);
+    const uint8_t switches = static_cast<uint8_t>((block.vibABend ? 1 : 0) | (block.pressureToFreq ? 2 : 0));
+
+    int endedAt = -1;
+    const int first = renderEnvelope(clampedLevel, amplitudesOut, count, endedAt);
+    for (int n = 0; n < first; ++n)
+        samplesOut[n] = 0; // the oscillator neither sounds nor advances during the delay
+    if (m_samples == nullptr)
+    {
+        for (int n = first; n < count; ++n)
+            samplesOut[n] = 0; // an empty waveform plays silence and reads nothing
+        return endedAt;
+    }
+    renderWave(pitchOffsets, pitchOffsetHeld || !block.vibABend, controls, switches, samplesOut, first,
+               count);
+    return endedAt;
 }
 
 void Source::release(const SingleSource& block)

@@ -3,6 +3,7 @@
 #include "zulib/engine/EngineTables.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace zulib
 {
@@ -67,21 +68,43 @@ inline float Voice::computePitchOffset(const Single& single, float vibratoSemito
     return fade * vibratoSemitones + bend;
 }
 
+void Voice::computePitchOffsets(const Single& single, const float* vibratoSemitones, float* offsets,
+                                int count) const
+{
+    // Time only moves forward, so once the run's first sample is two bend times past the glide
+    // (vibrato faded in fully, no bend left), every sample of the run is: each offset is then the
+    // vibrato itself, plus the zero bend.
+    const bool settled =
+        single.autoBendTime != 0 &&
+        static_cast<float>(m_sampleCounter) * m_inverseRate * m_inverseAutoBendSeconds >= 3.0f;
+    if (settled)
+    {
+        for (int n = 0; n < count; ++n)
+            offsets[n] = vibratoSemitones[n] + 0.0f;
+        return;
+    }
+    for (int n = 0; n < count; ++n)
+        offsets[n] =
+            computePitchOffset(single, vibratoSemitones[n], m_sampleCounter + static_cast<uint32_t>(n));
+}
+
 bool Voice::render(const Single& single, const ControlValues& controls, const float* vibratoSemitones,
                    float* __restrict sum, int count)
 {
     if (count <= 0)
         return false;
     float offsets[kMaxRun];
-    for (int n = 0; n < count; ++n)
-        offsets[n] =
-            computePitchOffset(single, vibratoSemitones[n], m_sampleCounter + static_cast<uint32_t>(n));
+    computePitchOffsets(single, vibratoSemitones, offsets, count);
     m_pitchOffset = offsets[count - 1];
     // Vibrato holds each value for hundreds of samples and auto-bend moves in steps, so most runs
     // keep one pitch offset throughout; the sources then compute their pitch once.
-    bool offsetHeld = true;
-    for (int n = 1; n < count && offsetHeld; ++n)
-        offsetHeld = offsets[n] == offsets[0];
+    // Equal bits are equal values (and a -0 beside a +0 only costs a second look), so the test
+    // runs on integers, many samples at a time.
+    const uint32_t firstBits = std::bit_cast<uint32_t>(offsets[0]);
+    uint32_t differentBits = 0;
+    for (int n = 1; n < count; ++n)
+        differentBits |= std::bit_cast<uint32_t>(offsets[n]) ^ firstBits;
+    const bool offsetHeld = differentBits == 0;
 
     // Each source renders the whole run on its own, which keeps its state close at hand; the
     // voice ends after the sample in which its last source ended.
@@ -101,16 +124,23 @@ bool Voice::render(const Single& single, const ControlValues& controls, const fl
     }
     const int mixed = ended ? endedAt + 1 : count;
 
-    for (int n = 0; n < mixed; ++n)
+    // Ring modulation of the raw oscillators, before either envelope.
+    for (int p = 0; p < m_amPairCount; ++p)
     {
-        // Ring modulation of the raw oscillators, before either envelope.
-        for (int p = 0; p < m_amPairCount; ++p)
-            samples[m_amPairs[p].modulatedSlot][n] *= samples[m_amPairs[p].modulatingSlot][n];
-        float total = sum[n];
-        for (int s = 0; s < m_sourceCount; ++s)
-            total += controls.sourceGains[m_slotSourceNumber[s]] * samples[s][n] * m_slotMuteGain[s] *
-                     amplitudes[s][n];
-        sum[n] = total;
+        float* __restrict modulated = samples[m_amPairs[p].modulatedSlot];
+        const float* __restrict modulating = samples[m_amPairs[p].modulatingSlot];
+        for (int n = 0; n < mixed; ++n)
+            modulated[n] *= modulating[n];
+    }
+    // Each sample adds the slots in slot order onto what the voices before added.
+    for (int s = 0; s < m_sourceCount; ++s)
+    {
+        const float gain = controls.sourceGains[m_slotSourceNumber[s]];
+        const float mute = m_slotMuteGain[s];
+        const float* __restrict sample = samples[s];
+        const float* __restrict amplitude = amplitudes[s];
+        for (int n = 0; n < mixed; ++n)
+            sum[n] += gain * sample[n] * mute * amplitude[n];
     }
     m_sampleCounter += static_cast<uint32_t>(mixed);
     return ended;

@@ -64,6 +64,9 @@ private:
 
     void setUpAutoBend(const Single& single);
     float computePitchOffset(const Single& single, float vibratoSemitones, uint32_t sampleCounter) const;
+    // The pitch offsets of a run's samples, from the engine's vibrato of each.
+    void computePitchOffsets(const Single& single, const float* vibratoSemitones, float* offsets,
+                             int count) const;
 
     uint8_t m_note = 0;
     uint8_t m_velocity = 0;
