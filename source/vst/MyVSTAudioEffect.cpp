@@ -142,6 +142,12 @@ int32_t MyVSTAudioEffect::processEvents(VstEvents* events)
     return 1;
 }
 
+void MyVSTAudioEffect::resume()
+{
+    m_core.resume();
+    AudioEffectX::resume();
+}
+
 void MyVSTAudioEffect::setSampleRate(float rate)
 {
     AudioEffectX::setSampleRate(rate);

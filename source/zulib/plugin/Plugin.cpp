@@ -55,6 +55,7 @@ void Plugin::process(float** outputs, int32_t frames)
     }
     {
         Lock engineLock(m_engineLock);
+        applySampleRate();
         orderBlockEvents(m_renderEvents, frames);
         auto* resampler = dynamic_cast<Resampler*>(m_engine.rateConverter());
         if (resampler == nullptr || resampler->isBypassed())
@@ -73,20 +74,35 @@ void Plugin::addMidiEvent(const MidiEvent& event)
 
 void Plugin::setSampleRate(float hostRate)
 {
-    Lock engineLock(m_engineLock);
     if (!(hostRate > 0) || !std::isfinite(hostRate))
     {
-        LOG_LINE("Ignoring host sample rate " << hostRate << ", keeping " << m_engine.hostSampleRate());
+        LOG_LINE("Ignoring host sample rate " << hostRate << ", keeping "
+                                              << m_requestedRate.load(std::memory_order_relaxed));
         return;
     }
-    if (hostRate == m_engine.hostSampleRate())
-        return;
+    m_requestedRate.store(hostRate, std::memory_order_relaxed);
+}
 
+void Plugin::resume()
+{
+    Lock engineLock(m_engineLock);
+    applySampleRate();
+}
+
+void Plugin::applySampleRate()
+{
+    const float hostRate = m_requestedRate.load(std::memory_order_relaxed);
+    if (!(hostRate > 0) || hostRate == m_engine.hostSampleRate() || hostRate == m_refusedRate)
+        return;
     std::unique_ptr<Resampler> converter = Resampler::create(
         hostRate, [this](float* const* outputs, int frames, const std::vector<MidiEvent>& events)
         { m_engine.process(outputs, frames, events); });
     if (!converter)
+    {
+        m_refusedRate = hostRate;
         return;
+    }
+    m_refusedRate = 0;
     m_engine.setHostSampleRate(hostRate);
     m_engine.setRateConverter(std::move(converter));
 }

@@ -42,9 +42,13 @@ public:
     void addMidiEvent(const MidiEvent& event);
 
     // --- Host requests ----------------------------------------------------------------------
-    // Rebuilds the converter when the rate changes; a rate that is not a positive finite
-    // number keeps the current converter.
+    // Takes the host's rate; the converter for it is built when the host switches processing
+    // on (resume), or at the next block for a host that plays without doing so. A rate that is
+    // not a positive finite number is ignored with a log line and the current one stays.
     void setSampleRate(float hostRate);
+    // The host switches processing on: the converter for the latest rate is built unless it
+    // already runs at that rate.
+    void resume();
     // A value outside 0..1 is held to the nearer end; NaN is ignored with a log line.
     void setParameter(uint32_t index, float value);
     float getParameter(uint32_t index) const;
@@ -85,6 +89,10 @@ private:
     void getAdditionalState(std::vector<uint8_t>& out) override;
     void setAdditionalState(const std::vector<uint8_t>& blob) override;
 
+    // Builds the converter for the latest host rate if the engine does not run at it yet; a
+    // rate the converter refuses keeps the current one. Engine lock held.
+    void applySampleRate();
+
     // Reports every parameter whose engine value differs from the mirror to the editor and the
     // listener; the listener feeds the value back through setParameter.
     void syncParameters();
@@ -94,6 +102,9 @@ private:
     std::vector<MidiEvent> m_incomingEvents;
     std::vector<MidiEvent> m_renderEvents;
     std::recursive_mutex m_eventLock;
+    // The host's latest rate, set on the host's thread and applied by resume or process.
+    std::atomic<float> m_requestedRate{0.0f};
+    float m_refusedRate = 0; // the last rate the converter refused, not tried again
     IPluginListener& m_listener;
     IEditor* m_editor = nullptr;
     // What the host last saw; read without the lock by getParameter, hence atomic.

@@ -89,6 +89,7 @@ protected:
     {
         host.attach(plugin);
         plugin.setSampleRate(44100.0f);
+        plugin.resume();
         plugin.setEditor(&editor);
         log.clear();
     }
@@ -457,6 +458,7 @@ INSTANTIATE_TEST_SUITE_P(HostRates, PluginAtRate, testing::Values(44100.0f, 4992
 TEST_F(PluginCore, AtTheEngineRateTheEngineRendersStraightIntoTheHostBuffers)
 {
     plugin.setSampleRate(49920.0f);
+    plugin.resume();
     {
         std::lock_guard lock(plugin.engineLock());
         ASSERT_NE(plugin.engine().rateConverter(), nullptr);
@@ -504,24 +506,44 @@ TEST_F(PluginCore, FirstBlockAfterARateChangeIsFilled)
 
 TEST_F(PluginCore, RateChangesKeepOrReplaceTheConverter)
 {
-    zulib::RateConverter* converter = nullptr;
+    const auto converter = [this]
     {
         std::lock_guard lock(plugin.engineLock());
-        converter = plugin.engine().rateConverter();
-    }
-    ASSERT_NE(converter, nullptr);
-    plugin.setSampleRate(44100.0f); // the same rate: the converter stays
+        return static_cast<zulib::Resampler*>(plugin.engine().rateConverter());
+    };
+    zulib::Resampler* const first = converter();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->hostRate(), 44100.0f);
+
+    // The same rate again keeps the converter; rates that are not positive numbers are ignored.
+    plugin.setSampleRate(44100.0f);
+    plugin.resume();
     for (float invalid :
          {0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
     {
         log.clear();
         plugin.setSampleRate(invalid);
+        plugin.resume();
         EXPECT_EQ(log.lines().size(), 1u) << invalid;
     }
-    std::lock_guard lock(plugin.engineLock());
-    EXPECT_EQ(plugin.engine().rateConverter(), converter);
-    EXPECT_EQ(plugin.engine().hostSampleRate(), 44100.0f);
-    EXPECT_EQ(static_cast<zulib::Resampler*>(converter)->hostRate(), 44100.0f);
+    EXPECT_EQ(converter(), first);
+
+    // A new rate is taken when the host switches processing on; only the last of several counts.
+    plugin.setSampleRate(96000.0f);
+    plugin.setSampleRate(48000.0f);
+    EXPECT_EQ(converter(), first);
+    plugin.resume();
+    ASSERT_NE(converter(), first);
+    EXPECT_EQ(converter()->hostRate(), 48000.0f);
+    {
+        std::lock_guard lock(plugin.engineLock());
+        EXPECT_EQ(plugin.engine().hostSampleRate(), 48000.0f);
+    }
+
+    // A host that plays without switching processing on gets the new rate at the next block.
+    plugin.setSampleRate(22050.0f);
+    render(64);
+    EXPECT_EQ(converter()->hostRate(), 22050.0f);
 }
 
 TEST_F(PluginCore, EventsOutOfOrderOrBeyondTheBlockTakeEffectInTheirBlock)

@@ -274,6 +274,7 @@ TEST(RealtimeAllocation, PlayingAfterWarmUpAllocatesNothing)
     zulib::Plugin plugin(host);
     host.attach(plugin);
     plugin.setSampleRate(44100.0f);
+    plugin.resume();
 
     // Programs 62 and 63 play a factory sound in Poly 2, where repeated notes stack up.
     zulib::Single dumped;
