@@ -128,11 +128,8 @@ int32_t MyVSTAudioEffect::processEvents(VstEvents* events)
             LOG_LINE("Got Sysex! Length " << sysex->dumpBytes);
             if (sysex->dumpBytes <= 0 || !sysex->sysexDump)
                 continue; // nothing to read: an empty message would be taken for a short one
-            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(sysex->sysexDump);
-            zulib::MidiEvent queued;
-            queued.sysex.assign(bytes, bytes + sysex->dumpBytes);
-            queued.sampleOffset = sysex->deltaFrames;
-            m_core.addMidiEvent(queued);
+            m_core.addSysex(reinterpret_cast<const uint8_t*>(sysex->sysexDump),
+                            static_cast<size_t>(sysex->dumpBytes), sysex->deltaFrames);
         }
         else
         {

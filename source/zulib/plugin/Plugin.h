@@ -15,9 +15,11 @@
 #include "zulib/engine/MidiEvent.h"
 #include "zulib/plugin/IEditor.h"
 #include "zulib/plugin/IPluginListener.h"
+#include "zulib/plugin/SysexStore.h"
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -38,8 +40,11 @@ public:
     // Renders one block into outputs[0] and outputs[1] from the events queued before it.
     void process(float** outputs, int32_t frames);
     // Queues a copy of the event for the next block; its offset counts host frames from the
-    // start of that block.
+    // start of that block. SysEx bytes are copied into storage reserved up front; a message
+    // that finds no room there is refused with one log line.
     void addMidiEvent(const MidiEvent& event);
+    // Queues one SysEx message (or several in a row) as an event, the same way.
+    void addSysex(const uint8_t* bytes, size_t size, int32_t sampleOffset);
 
     // --- Host requests ----------------------------------------------------------------------
     // Takes the host's rate; the converter for it is built when the host switches processing
@@ -92,6 +97,9 @@ private:
     // Builds the converter for the latest host rate if the engine does not run at it yet; a
     // rate the converter refuses keeps the current one. Engine lock held.
     void applySampleRate();
+    // Moves the SysEx storage of events the engine has read aside for the store. Engine lock
+    // held.
+    void setAsideSysex(std::vector<MidiEvent>& events);
 
     // Reports every parameter whose engine value differs from the mirror to the editor and the
     // listener; the listener feeds the value back through setParameter.
@@ -102,6 +110,11 @@ private:
     std::vector<MidiEvent> m_incomingEvents;
     std::vector<MidiEvent> m_renderEvents;
     std::recursive_mutex m_eventLock;
+    SysexStore m_sysexStore; // event lock
+    // Storage of SysEx the engine has read (engine lock), handed back to the store after the
+    // block through the returning list (the rendering thread alone).
+    std::vector<std::vector<uint8_t>> m_spentSysex;
+    std::vector<std::vector<uint8_t>> m_returningSysex;
     // The host's latest rate, set on the host's thread and applied by resume or process.
     std::atomic<float> m_requestedRate{0.0f};
     float m_refusedRate = 0; // the last rate the converter refused, not tried again

@@ -154,6 +154,17 @@ int Resampler::process(float* const* outputs, int frames, std::vector<MidiEvent>
     return frames;
 }
 
+std::vector<MidiEvent> Resampler::takeScheduledEvents()
+{
+    std::vector<MidiEvent> events;
+    events.reserve(m_scheduled.size() - m_scheduledHead);
+    for (size_t i = m_scheduledHead; i < m_scheduled.size(); ++i)
+        events.push_back(std::move(m_scheduled[i].event));
+    m_scheduled.clear();
+    m_scheduledHead = 0;
+    return events;
+}
+
 void Resampler::step()
 {
     // The first frames fed to libresample are the silent lead, then the engine's own.

@@ -7,6 +7,7 @@
 #include "PluginTestSupport.h"
 #include "zulib/patch/Sysex.h"
 #include "zulib/plugin/Resampler.h"
+#include "zulib/plugin/SysexStore.h"
 
 #include <gtest/gtest.h>
 
@@ -570,6 +571,62 @@ TEST_F(PluginCore, EventsOutOfOrderOrBeyondTheBlockTakeEffectInTheirBlock)
         EXPECT_EQ(programs, (Entries{entry("host", "program", 7), entry("host", "program", 5),
                                      entry("host", "program", 9), entry("host", "program", 11)}));
     }
+}
+
+// SysEx waits for the engine in room reserved up front: a message that finds none is refused
+// whole with one log line, and the room comes back once the engine has read its messages.
+TEST_F(PluginCore, SysexWaitsInFixedRoomAndWhatDoesNotFitIsRefusedWhole)
+{
+    const Bytes reply{0xF0, 0x40, 0x00, 0x61, 0x00, 0x03, 0xF7};
+    // A machine-ID request; bytes after its end are outside any message and ignored.
+    const auto request = [](size_t size)
+    {
+        Bytes bytes{0xF0, 0x40, 0x00, 0x60, 0xF7};
+        bytes.resize(size, 0x00);
+        return bytes;
+    };
+    constexpr size_t kBuffers = zulib::SysexStore::kBuffers;
+    constexpr size_t kCapacity = zulib::SysexStore::kCapacity;
+    struct Case
+    {
+        const char* what;
+        std::vector<size_t> sizes; // the messages of one block
+        size_t answered;
+        size_t refused;
+    };
+    const Case cases[] = {
+        {"as many as there is room for", std::vector<size_t>(kBuffers, 5), kBuffers, 0},
+        {"one more than there is room for", std::vector<size_t>(kBuffers + 1, 5), kBuffers, 1},
+        {"as long as the room", {kCapacity}, 1, 0},
+        {"longer than the room, between two that fit", {5, kCapacity + 1, 5}, 2, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host.clearSent();
+        log.clear();
+        for (size_t size : c.sizes)
+            plugin.addMidiEvent(sysexEvent(request(size), 0));
+        EXPECT_EQ(log.lines().size(), c.refused);
+        for (size_t i = 0; i < log.lines().size(); ++i)
+            EXPECT_EQ(log.function(i), "zulib::SysexStore::take");
+        render(64);
+        render(64);
+        EXPECT_EQ(host.sentMessages(), std::vector<Bytes>(c.answered, reply));
+    }
+
+    // Messages still waiting in the converter when the rate changes go with it, as every event
+    // does; their room comes back with the next block.
+    for (size_t i = 0; i < kBuffers; ++i)
+        plugin.addMidiEvent(sysexEvent(request(5), 0));
+    render(1);
+    plugin.setSampleRate(48000.0f);
+    plugin.resume();
+    render(1);
+    log.clear();
+    for (size_t i = 0; i < kBuffers; ++i)
+        plugin.addMidiEvent(sysexEvent(request(5), 0));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{});
 }
 
 TEST_F(PluginCore, EmptyBlockKeepsItsEventsForTheNext)
