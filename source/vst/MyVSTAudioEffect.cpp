@@ -106,6 +106,9 @@ int32_t MyVSTAudioEffect::processEvents(VstEvents* events)
 {
     if (!events)
         return 1;
+    // Hosts deliver events on the audio thread right before the block: log lines wait for
+    // another thread.
+    base::RenderingScope rendering;
     VstEvent* const* list = events->events;
     for (int32_t i = 0; i < events->numEvents; ++i)
     {

@@ -56,6 +56,7 @@ void Plugin::process(float** outputs, int32_t frames)
     // A block without frames leaves the queued events for the next one.
     if (frames <= 0)
         return;
+    base::RenderingScope rendering;
     {
         Lock eventLock(m_eventLock);
         m_incomingEvents.swap(m_renderEvents);

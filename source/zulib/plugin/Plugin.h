@@ -10,6 +10,7 @@
 // engine lock guards the engine and the editor reference. Notifications run with the engine
 // lock held and re-enter the core on the same thread, hence the recursion.
 
+#include "base/RenderingLog.h"
 #include "zulib/engine/Engine.h"
 #include "zulib/engine/IEngineListener.h"
 #include "zulib/engine/MidiEvent.h"
@@ -105,6 +106,9 @@ private:
     // listener; the listener feeds the value back through setParameter.
     void syncParameters();
 
+    // First in, last out: lines logged while the instance renders are written out until it
+    // is gone.
+    base::LogWriterUse m_logWriter;
     Engine m_engine;
     std::recursive_mutex m_engineLock;
     std::vector<MidiEvent> m_incomingEvents;
