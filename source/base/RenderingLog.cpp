@@ -15,7 +15,9 @@ namespace base
 {
 namespace
 {
+#ifndef _WIN32
 thread_local int t_renderingDepth = 0;
+#endif
 
 // A bounded queue for many producers and one consumer at a time: each slot carries a sequence
 // number that says whether it is free for the producer at a position or filled for the consumer.
@@ -109,13 +111,33 @@ std::recursive_mutex& drainLock()
 class WriterThread
 {
 public:
+    // What the thread uses is built first, so that it outlives the thread.
+    WriterThread()
+    {
+        queue();
+        drainLock();
+    }
+    WriterThread(const WriterThread&) = delete;
+    WriterThread& operator=(const WriterThread&) = delete;
+    // Only when the program ends or the module goes with instances still open.
+    ~WriterThread()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_running = 0;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
     void acquire()
     {
         std::lock_guard lock(m_lock);
         if (m_users++ > 0)
             return;
-        m_stop = false;
-        m_thread = std::thread([this] { run(); });
+        m_running = ++m_generation;
+        m_thread = std::thread([this, generation = m_running] { run(generation); });
     }
 
     void release()
@@ -125,7 +147,7 @@ public:
             std::lock_guard lock(m_lock);
             if (--m_users > 0)
                 return;
-            m_stop = true;
+            m_running = 0;
             finished = std::move(m_thread);
         }
         m_wake.notify_all();
@@ -135,12 +157,14 @@ public:
     }
 
 private:
-    void run()
+    // Runs until another generation (or none) is the running one, so a thread stopped while a
+    // new one starts still ends.
+    void run(unsigned generation)
     {
         std::unique_lock lock(m_lock);
-        while (!m_stop)
+        while (m_running == generation)
         {
-            m_wake.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_stop; });
+            m_wake.wait_for(lock, std::chrono::milliseconds(20), [&] { return m_running != generation; });
             lock.unlock();
             flushLog();
             lock.lock();
@@ -150,17 +174,19 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     int m_users = 0;
-    bool m_stop = false;
+    unsigned m_generation = 0;
+    unsigned m_running = 0; // the generation of the thread that should run, 0 for none
     std::thread m_thread;
 };
 
-WriterThread& writerThread()
+[[maybe_unused]] WriterThread& writerThread()
 {
     static WriterThread writer;
     return writer;
 }
 } // namespace
 
+#ifndef _WIN32
 RenderingScope::RenderingScope()
 {
     ++t_renderingDepth;
@@ -185,6 +211,21 @@ LogWriterUse::~LogWriterUse()
 {
     writerThread().release();
 }
+#else
+// The Windows module writes every line at once, as before: a thread-local counter in the DLL
+// (emulated by the compiler's runtime) breaks the program when the module is unloaded, and the
+// writer thread is not yet proven there.
+RenderingScope::RenderingScope() = default;
+RenderingScope::~RenderingScope() = default;
+
+bool isRendering()
+{
+    return false;
+}
+
+LogWriterUse::LogWriterUse() = default;
+LogWriterUse::~LogWriterUse() = default;
+#endif
 
 void flushLog()
 {

@@ -140,4 +140,37 @@ TEST(RenderingLog, EveryThreadsLinesArriveInTheirOrder)
     EXPECT_EQ(delivered + dropped, kThreads * kLinesEach);
 }
 
+// Instances open and close on several threads at once: the writer thread stops and starts
+// again in between, and every stop ends its thread (a lost stop would hang the join).
+TEST(RenderingLog, WriterStartsAndStopsWhileUsesComeAndGo)
+{
+    RawSink sink;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+    {
+        threads.emplace_back(
+            []
+            {
+                for (int i = 0; i < 200; ++i)
+                {
+                    base::LogWriterUse use;
+                    base::RenderingScope rendering;
+                    LOG_LINE("opened " << i);
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    base::flushLog();
+    int lines = 0;
+    for (const std::string& message : sink.messages())
+    {
+        int count = 0;
+        lines += std::sscanf(message.c_str(), "%d lines logged while rendering were dropped", &count) == 1
+                     ? count
+                     : 1;
+    }
+    EXPECT_EQ(lines, 400);
+}
+
 } // namespace

@@ -36,7 +36,7 @@ float hostValue(float engineValue)
 }
 
 // Events one block can carry before the event lists grow.
-constexpr size_t kEventRoom = 1024;
+constexpr size_t kEventRoom = 256;
 } // namespace
 
 Plugin::Plugin(IPluginListener& listener) : m_engine(*this), m_listener(listener)
