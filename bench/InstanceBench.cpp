@@ -1,10 +1,11 @@
 // What a further instance costs once the module is loaded and one instance runs: the time to
-// build the core (engine, working bank, voice storage), with its converter for 44.1 kHz (argument
-// 1) or without (0), and the heap it keeps. The converter's two high-quality libresample handles
-// design their filters when opened, which is most of the time, and keep their tables. The wave ROM, the
-// waveform table and the factory bank are built by the first instance of the process and shared by every
-// later one. Counters: start_ms per instance and bytes_per_instance (heap in use, from the C library's
-// statistics, mapped blocks included).
+// build the core (engine, working bank, voice storage), with its converter for 44.1 kHz as a host
+// switching processing on builds it (argument 1) or without (0), and the heap it keeps. The
+// converter's two high-quality libresample handles are copies of a filter designed once per
+// process and rate, and each keeps its own tables. The wave ROM, the waveform table and the
+// factory bank are built by the first instance of the process and shared by every later one. Counters:
+// start_ms per instance and bytes_per_instance (heap in use, from the C library's statistics, mapped blocks
+// included).
 
 #include "LogCapture.h"
 #include "zulib/plugin/Plugin.h"
@@ -43,7 +44,10 @@ std::unique_ptr<zulib::Plugin> startInstance(SilentHost& host, bool withConverte
 {
     auto plugin = std::make_unique<zulib::Plugin>(host);
     if (withConverter)
+    {
         plugin->setSampleRate(44100.0f);
+        plugin->resume();
+    }
     return plugin;
 }
 

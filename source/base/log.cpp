@@ -92,12 +92,23 @@ void writeLogLine(std::string_view prettyFunction, int line, std::string_view me
 {
     LogText text;
     text << qualifiedFunctionName(prettyFunction) << '@' << line << ": " << message;
+    if (isRendering())
+    {
+        RenderingLog::push(text.view());
+        return;
+    }
+    flushLog();
+    writeLogLineNow(text.view());
+}
+
+void writeLogLineNow(std::string_view line)
+{
     LogSinkBinding sink;
     {
         std::lock_guard lock(sinkMutex);
         sink = currentSink;
     }
-    sink.sink(sink.context, text.view());
+    sink.sink(sink.context, line);
 }
 
 void failAssertion(const char* expression, const char* file, int line)

@@ -10,7 +10,7 @@ namespace base
 // Reports the failed check like the runtime's assertion does and aborts; active in every build.
 [[noreturn]] void failAssertion(const char* expression, const char* file, int line);
 
-#define STATIC_ARRAY_CHECK(expression)                                                             \
+#define STATIC_ARRAY_CHECK(expression)                                                                       \
     ((expression) ? static_cast<void>(0) : ::base::failAssertion(#expression, __FILE__, __LINE__))
 
 template <typename T, size_t C> class StaticArray

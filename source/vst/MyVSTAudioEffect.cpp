@@ -106,6 +106,9 @@ int32_t MyVSTAudioEffect::processEvents(VstEvents* events)
 {
     if (!events)
         return 1;
+    // Hosts deliver events on the audio thread right before the block: log lines wait for
+    // another thread.
+    base::RenderingScope rendering;
     VstEvent* const* list = events->events;
     for (int32_t i = 0; i < events->numEvents; ++i)
     {
@@ -128,11 +131,8 @@ int32_t MyVSTAudioEffect::processEvents(VstEvents* events)
             LOG_LINE("Got Sysex! Length " << sysex->dumpBytes);
             if (sysex->dumpBytes <= 0 || !sysex->sysexDump)
                 continue; // nothing to read: an empty message would be taken for a short one
-            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(sysex->sysexDump);
-            zulib::MidiEvent queued;
-            queued.sysex.assign(bytes, bytes + sysex->dumpBytes);
-            queued.sampleOffset = sysex->deltaFrames;
-            m_core.addMidiEvent(queued);
+            m_core.addSysex(reinterpret_cast<const uint8_t*>(sysex->sysexDump),
+                            static_cast<size_t>(sysex->dumpBytes), sysex->deltaFrames);
         }
         else
         {
@@ -140,6 +140,12 @@ int32_t MyVSTAudioEffect::processEvents(VstEvents* events)
         }
     }
     return 1;
+}
+
+void MyVSTAudioEffect::resume()
+{
+    m_core.resume();
+    AudioEffectX::resume();
 }
 
 void MyVSTAudioEffect::setSampleRate(float rate)

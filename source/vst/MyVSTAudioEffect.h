@@ -25,6 +25,7 @@ public:
     // --- Host requests ----------------------------------------------------------------------
     void processReplacing(float** inputs, float** outputs, int32_t frames) override;
     int32_t processEvents(VstEvents* events) override;
+    void resume() override;
     void setSampleRate(float rate) override;
     void setParameter(int32_t index, float value) override;
     float getParameter(int32_t index) override;

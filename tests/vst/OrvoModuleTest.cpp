@@ -428,9 +428,6 @@ TEST(OrvoModule, SysexRequestsAreAnsweredOnTheHostsMidiOutput)
     StdoutCapture capture;
     auto plugin = orvo();
     render(*plugin, 1024, {sysex(600, singleRequest(5)), sysex(700, {0xF0, 0x40, 0x00, 0x60, 0xF7})});
-    const std::vector<std::string> lines = capture.lines();
-    EXPECT_TRUE(hasLine(lines, "MyVSTAudioEffect::processEvents", "Got Sysex! Length 9"));
-    EXPECT_TRUE(hasLine(lines, "MyVSTAudioEffect::processEvents", "Got Sysex! Length 5"));
     const std::vector<vst24::ReceivedEvent>& out = plugin->record().midiOut;
     ASSERT_EQ(out.size(), 2u);
     for (const vst24::ReceivedEvent& event : out)
@@ -448,6 +445,12 @@ TEST(OrvoModule, SysexRequestsAreAnsweredOnTheHostsMidiOutput)
     plugin->dispatch(PluginRequest::SetProgram, 0, 5);
     const std::vector<uint8_t> chunk = plugin->getChunk(true);
     EXPECT_TRUE(std::equal(chunk.begin() + 8, chunk.end(), out[0].bytes.begin() + 8));
+
+    // Lines logged on the audio thread are written out by the time the instance is closed.
+    plugin.reset();
+    const std::vector<std::string> lines = capture.lines();
+    EXPECT_TRUE(hasLine(lines, "MyVSTAudioEffect::processEvents", "Got Sysex! Length 9"));
+    EXPECT_TRUE(hasLine(lines, "MyVSTAudioEffect::processEvents", "Got Sysex! Length 5"));
 }
 
 TEST(OrvoModule, SingleDumpInTheStreamIsStoredAndAcknowledged)
@@ -491,6 +494,7 @@ TEST(OrvoModule, UnknownEventTypesAreLoggedAndSkipped)
     block.numEvents = 0;
     const intptr_t emptyAnswer = plugin->dispatch(PluginRequest::ProcessEvents, 0, 0, &block);
     render(*plugin, 256, {});
+    plugin.reset(); // lines logged on the audio thread are written out by the time it closes
     const std::vector<std::string> lines = capture.lines();
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(emptyAnswer, 1);

@@ -35,6 +35,7 @@ TEST_F(EditorTest, NotificationsFromOtherThreadsRaceWithNoView)
     // Lines come from several threads at once: only counted.
     const base::LogSinkBinding previousSink = base::setLogSink(&countLine, nullptr);
     plugin.setSampleRate(44100.0f);
+    plugin.resume();
     open();
     auto* knob = view<CAnimKnob>("Param_SourceS1EnvAttack");
     auto* volume = view<CAnimKnob>("Param_Volume");

@@ -34,10 +34,17 @@ float hostValue(float engineValue)
 {
     return std::clamp(engineValue, 0.0f, 1.0f);
 }
+
+// Events one block can carry before the event lists grow.
+constexpr size_t kEventRoom = 256;
 } // namespace
 
 Plugin::Plugin(IPluginListener& listener) : m_engine(*this), m_listener(listener)
 {
+    m_incomingEvents.reserve(kEventRoom);
+    m_renderEvents.reserve(kEventRoom);
+    m_spentSysex.reserve(SysexStore::kBuffers);
+    m_returningSysex.reserve(SysexStore::kBuffers);
     for (int index = 0; index < kParameterCount; ++index)
         m_mirror[index].store(hostValue(m_engine.normalizedValue(index)), std::memory_order_relaxed);
 }
@@ -49,44 +56,109 @@ void Plugin::process(float** outputs, int32_t frames)
     // A block without frames leaves the queued events for the next one.
     if (frames <= 0)
         return;
+    base::RenderingScope rendering;
     {
         Lock eventLock(m_eventLock);
         m_incomingEvents.swap(m_renderEvents);
     }
     {
         Lock engineLock(m_engineLock);
+        applySampleRate();
         orderBlockEvents(m_renderEvents, frames);
         auto* resampler = dynamic_cast<Resampler*>(m_engine.rateConverter());
         if (resampler == nullptr || resampler->isBypassed())
+        {
             m_engine.process(outputs, frames, m_renderEvents);
+            setAsideSysex(m_renderEvents);
+        }
         else
+        {
             resampler->process(outputs, frames, m_renderEvents);
+        }
+        m_spentSysex.swap(m_returningSysex);
     }
     m_renderEvents.clear();
+    if (!m_returningSysex.empty())
+    {
+        Lock eventLock(m_eventLock);
+        for (std::vector<uint8_t>& bytes : m_returningSysex)
+            m_sysexStore.giveBack(bytes);
+        m_returningSysex.clear();
+    }
 }
 
 void Plugin::addMidiEvent(const MidiEvent& event)
 {
+    if (!event.sysex.empty())
+    {
+        addSysex(event.sysex.data(), event.sysex.size(), event.sampleOffset);
+        return;
+    }
     Lock eventLock(m_eventLock);
     m_incomingEvents.push_back(event);
 }
 
+void Plugin::addSysex(const uint8_t* bytes, size_t size, int32_t sampleOffset)
+{
+    if (size == 0)
+        return;
+    MidiEvent queued;
+    queued.sampleOffset = sampleOffset;
+    Lock eventLock(m_eventLock);
+    if (m_sysexStore.take(bytes, size, queued.sysex))
+        m_incomingEvents.push_back(std::move(queued));
+}
+
+void Plugin::setAsideSysex(std::vector<MidiEvent>& events)
+{
+    for (MidiEvent& event : events)
+    {
+        if (event.sysex.capacity() != 0 && m_spentSysex.size() < m_spentSysex.capacity())
+            m_spentSysex.push_back(std::move(event.sysex));
+    }
+}
+
 void Plugin::setSampleRate(float hostRate)
 {
-    Lock engineLock(m_engineLock);
     if (!(hostRate > 0) || !std::isfinite(hostRate))
     {
-        LOG_LINE("Ignoring host sample rate " << hostRate << ", keeping " << m_engine.hostSampleRate());
+        LOG_LINE("Ignoring host sample rate " << hostRate << ", keeping "
+                                              << m_requestedRate.load(std::memory_order_relaxed));
         return;
     }
-    if (hostRate == m_engine.hostSampleRate())
-        return;
+    m_requestedRate.store(hostRate, std::memory_order_relaxed);
+}
 
-    std::unique_ptr<Resampler> converter = Resampler::create(
-        hostRate, [this](float* const* outputs, int frames, const std::vector<MidiEvent>& events)
-        { m_engine.process(outputs, frames, events); });
-    if (!converter)
+void Plugin::resume()
+{
+    Lock engineLock(m_engineLock);
+    applySampleRate();
+}
+
+void Plugin::applySampleRate()
+{
+    const float hostRate = m_requestedRate.load(std::memory_order_relaxed);
+    if (!(hostRate > 0) || hostRate == m_engine.hostSampleRate() || hostRate == m_refusedRate)
         return;
+    std::unique_ptr<Resampler> converter =
+        Resampler::create(hostRate,
+                          [this](float* const* outputs, int frames, std::vector<MidiEvent>& events)
+                          {
+                              m_engine.process(outputs, frames, events);
+                              setAsideSysex(events);
+                          });
+    if (!converter)
+    {
+        m_refusedRate = hostRate;
+        return;
+    }
+    m_refusedRate = 0;
+    // Events the old converter still held go with it, as before; their SysEx storage stays.
+    if (auto* old = dynamic_cast<Resampler*>(m_engine.rateConverter()))
+    {
+        std::vector<MidiEvent> dropped = old->takeScheduledEvents();
+        setAsideSysex(dropped);
+    }
     m_engine.setHostSampleRate(hostRate);
     m_engine.setRateConverter(std::move(converter));
 }

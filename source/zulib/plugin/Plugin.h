@@ -10,14 +10,17 @@
 // engine lock guards the engine and the editor reference. Notifications run with the engine
 // lock held and re-enter the core on the same thread, hence the recursion.
 
+#include "base/RenderingLog.h"
 #include "zulib/engine/Engine.h"
 #include "zulib/engine/IEngineListener.h"
 #include "zulib/engine/MidiEvent.h"
 #include "zulib/plugin/IEditor.h"
 #include "zulib/plugin/IPluginListener.h"
+#include "zulib/plugin/SysexStore.h"
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -38,13 +41,20 @@ public:
     // Renders one block into outputs[0] and outputs[1] from the events queued before it.
     void process(float** outputs, int32_t frames);
     // Queues a copy of the event for the next block; its offset counts host frames from the
-    // start of that block.
+    // start of that block. SysEx bytes are copied into storage reserved up front; a message
+    // that finds no room there is refused with one log line.
     void addMidiEvent(const MidiEvent& event);
+    // Queues one SysEx message (or several in a row) as an event, the same way.
+    void addSysex(const uint8_t* bytes, size_t size, int32_t sampleOffset);
 
     // --- Host requests ----------------------------------------------------------------------
-    // Rebuilds the converter when the rate changes; a rate that is not a positive finite
-    // number keeps the current converter.
+    // Takes the host's rate; the converter for it is built when the host switches processing
+    // on (resume), or at the next block for a host that plays without doing so. A rate that is
+    // not a positive finite number is ignored with a log line and the current one stays.
     void setSampleRate(float hostRate);
+    // The host switches processing on: the converter for the latest rate is built unless it
+    // already runs at that rate.
+    void resume();
     // A value outside 0..1 is held to the nearer end; NaN is ignored with a log line.
     void setParameter(uint32_t index, float value);
     float getParameter(uint32_t index) const;
@@ -85,15 +95,33 @@ private:
     void getAdditionalState(std::vector<uint8_t>& out) override;
     void setAdditionalState(const std::vector<uint8_t>& blob) override;
 
+    // Builds the converter for the latest host rate if the engine does not run at it yet; a
+    // rate the converter refuses keeps the current one. Engine lock held.
+    void applySampleRate();
+    // Moves the SysEx storage of events the engine has read aside for the store. Engine lock
+    // held.
+    void setAsideSysex(std::vector<MidiEvent>& events);
+
     // Reports every parameter whose engine value differs from the mirror to the editor and the
     // listener; the listener feeds the value back through setParameter.
     void syncParameters();
 
+    // First in, last out: lines logged while the instance renders are written out until it
+    // is gone.
+    base::LogWriterUse m_logWriter;
     Engine m_engine;
     std::recursive_mutex m_engineLock;
     std::vector<MidiEvent> m_incomingEvents;
     std::vector<MidiEvent> m_renderEvents;
     std::recursive_mutex m_eventLock;
+    SysexStore m_sysexStore; // event lock
+    // Storage of SysEx the engine has read (engine lock), handed back to the store after the
+    // block through the returning list (the rendering thread alone).
+    std::vector<std::vector<uint8_t>> m_spentSysex;
+    std::vector<std::vector<uint8_t>> m_returningSysex;
+    // The host's latest rate, set on the host's thread and applied by resume or process.
+    std::atomic<float> m_requestedRate{0.0f};
+    float m_refusedRate = 0; // the last rate the converter refused, not tried again
     IPluginListener& m_listener;
     IEditor* m_editor = nullptr;
     // What the host last saw; read without the lock by getParameter, hence atomic.

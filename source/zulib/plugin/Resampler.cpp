@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace zulib
 {
@@ -14,6 +17,49 @@ namespace
 // Frames of slack on top of libresample's look-ahead and one chunk, so that the engine never
 // has to render past the first frame of a block before the block's events are known.
 constexpr int kLeadSlack = 4;
+
+// libresample designs a high-quality filter when a handle opens, which takes milliseconds; a
+// copy of a designed handle takes none. One designed handle per conversion factor is kept for
+// the life of the module, and every channel of every converter at that factor starts as a copy
+// of it, so each factor is designed once per process whatever the number of instances.
+class DesignedFilters
+{
+public:
+    DesignedFilters() = default;
+    DesignedFilters(const DesignedFilters&) = delete;
+    DesignedFilters& operator=(const DesignedFilters&) = delete;
+    ~DesignedFilters()
+    {
+        for (const auto& [factor, designed] : m_designs)
+            resample_close(designed);
+    }
+
+    // A fresh handle for factor, or null when libresample refuses it.
+    void* open(double factor)
+    {
+        std::lock_guard lock(m_lock);
+        for (const auto& [designedFactor, designed] : m_designs)
+        {
+            if (designedFactor == factor)
+                return resample_dup(designed);
+        }
+        void* designed = resample_open(1, factor, factor);
+        if (designed == nullptr)
+            return nullptr;
+        m_designs.emplace_back(factor, designed);
+        return resample_dup(designed);
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::pair<double, void*>> m_designs;
+};
+
+DesignedFilters& designedFilters()
+{
+    static DesignedFilters filters;
+    return filters;
+}
 } // namespace
 
 std::unique_ptr<Resampler> Resampler::create(float hostRate, Render render)
@@ -27,7 +73,7 @@ std::unique_ptr<Resampler> Resampler::create(float hostRate, Render render)
     std::array<void*, kChannels> handles{};
     for (void*& handle : handles)
     {
-        handle = resample_open(1, factor, factor);
+        handle = designedFilters().open(factor);
         if (handle == nullptr)
         {
             for (void* opened : handles)
@@ -106,6 +152,17 @@ int Resampler::process(float* const* outputs, int frames, std::vector<MidiEvent>
 
     m_hostFrames += frames;
     return frames;
+}
+
+std::vector<MidiEvent> Resampler::takeScheduledEvents()
+{
+    std::vector<MidiEvent> events;
+    events.reserve(m_scheduled.size() - m_scheduledHead);
+    for (size_t i = m_scheduledHead; i < m_scheduled.size(); ++i)
+        events.push_back(std::move(m_scheduled[i].event));
+    m_scheduled.clear();
+    m_scheduledHead = 0;
+    return events;
 }
 
 void Resampler::step()

@@ -31,9 +31,9 @@ public:
     static constexpr int kChunkFrames = 16;
 
     // Renders frames engine frames into outputs[0] and outputs[1]; the events carry offsets in
-    // engine frames from the first frame of this render, in ascending order.
-    using Render =
-        std::function<void(float* const* outputs, int frames, const std::vector<MidiEvent>& events)>;
+    // engine frames from the first frame of this render, in ascending order. The events are
+    // spent afterwards: the render may take their storage.
+    using Render = std::function<void(float* const* outputs, int frames, std::vector<MidiEvent>& events)>;
 
     // A converter for hostRate, or null with one log line when libresample refuses the rate.
     static std::unique_ptr<Resampler> create(float hostRate, Render render);
@@ -54,6 +54,9 @@ public:
     // Takes the block's events out of events (offsets in host frames from the first frame of
     // this call, ascending, within the block) and leaves it empty.
     int process(float* const* outputs, int frames, std::vector<MidiEvent>& events);
+
+    // Hands over the events not yet rendered, in order, and forgets them.
+    std::vector<MidiEvent> takeScheduledEvents();
 
 private:
     struct ScheduledEvent

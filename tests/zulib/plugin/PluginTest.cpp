@@ -7,6 +7,7 @@
 #include "PluginTestSupport.h"
 #include "zulib/patch/Sysex.h"
 #include "zulib/plugin/Resampler.h"
+#include "zulib/plugin/SysexStore.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,7 @@ protected:
     {
         host.attach(plugin);
         plugin.setSampleRate(44100.0f);
+        plugin.resume();
         plugin.setEditor(&editor);
         log.clear();
     }
@@ -457,6 +459,7 @@ INSTANTIATE_TEST_SUITE_P(HostRates, PluginAtRate, testing::Values(44100.0f, 4992
 TEST_F(PluginCore, AtTheEngineRateTheEngineRendersStraightIntoTheHostBuffers)
 {
     plugin.setSampleRate(49920.0f);
+    plugin.resume();
     {
         std::lock_guard lock(plugin.engineLock());
         ASSERT_NE(plugin.engine().rateConverter(), nullptr);
@@ -504,24 +507,44 @@ TEST_F(PluginCore, FirstBlockAfterARateChangeIsFilled)
 
 TEST_F(PluginCore, RateChangesKeepOrReplaceTheConverter)
 {
-    zulib::RateConverter* converter = nullptr;
+    const auto converter = [this]
     {
         std::lock_guard lock(plugin.engineLock());
-        converter = plugin.engine().rateConverter();
-    }
-    ASSERT_NE(converter, nullptr);
-    plugin.setSampleRate(44100.0f); // the same rate: the converter stays
+        return static_cast<zulib::Resampler*>(plugin.engine().rateConverter());
+    };
+    zulib::Resampler* const first = converter();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->hostRate(), 44100.0f);
+
+    // The same rate again keeps the converter; rates that are not positive numbers are ignored.
+    plugin.setSampleRate(44100.0f);
+    plugin.resume();
     for (float invalid :
          {0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
     {
         log.clear();
         plugin.setSampleRate(invalid);
+        plugin.resume();
         EXPECT_EQ(log.lines().size(), 1u) << invalid;
     }
-    std::lock_guard lock(plugin.engineLock());
-    EXPECT_EQ(plugin.engine().rateConverter(), converter);
-    EXPECT_EQ(plugin.engine().hostSampleRate(), 44100.0f);
-    EXPECT_EQ(static_cast<zulib::Resampler*>(converter)->hostRate(), 44100.0f);
+    EXPECT_EQ(converter(), first);
+
+    // A new rate is taken when the host switches processing on; only the last of several counts.
+    plugin.setSampleRate(96000.0f);
+    plugin.setSampleRate(48000.0f);
+    EXPECT_EQ(converter(), first);
+    plugin.resume();
+    ASSERT_NE(converter(), first);
+    EXPECT_EQ(converter()->hostRate(), 48000.0f);
+    {
+        std::lock_guard lock(plugin.engineLock());
+        EXPECT_EQ(plugin.engine().hostSampleRate(), 48000.0f);
+    }
+
+    // A host that plays without switching processing on gets the new rate at the next block.
+    plugin.setSampleRate(22050.0f);
+    render(64);
+    EXPECT_EQ(converter()->hostRate(), 22050.0f);
 }
 
 TEST_F(PluginCore, EventsOutOfOrderOrBeyondTheBlockTakeEffectInTheirBlock)
@@ -548,6 +571,62 @@ TEST_F(PluginCore, EventsOutOfOrderOrBeyondTheBlockTakeEffectInTheirBlock)
         EXPECT_EQ(programs, (Entries{entry("host", "program", 7), entry("host", "program", 5),
                                      entry("host", "program", 9), entry("host", "program", 11)}));
     }
+}
+
+// SysEx waits for the engine in room reserved up front: a message that finds none is refused
+// whole with one log line, and the room comes back once the engine has read its messages.
+TEST_F(PluginCore, SysexWaitsInFixedRoomAndWhatDoesNotFitIsRefusedWhole)
+{
+    const Bytes reply{0xF0, 0x40, 0x00, 0x61, 0x00, 0x03, 0xF7};
+    // A machine-ID request; bytes after its end are outside any message and ignored.
+    const auto request = [](size_t size)
+    {
+        Bytes bytes{0xF0, 0x40, 0x00, 0x60, 0xF7};
+        bytes.resize(size, 0x00);
+        return bytes;
+    };
+    constexpr size_t kBuffers = zulib::SysexStore::kBuffers;
+    constexpr size_t kCapacity = zulib::SysexStore::kCapacity;
+    struct Case
+    {
+        const char* what;
+        std::vector<size_t> sizes; // the messages of one block
+        size_t answered;
+        size_t refused;
+    };
+    const Case cases[] = {
+        {"as many as there is room for", std::vector<size_t>(kBuffers, 5), kBuffers, 0},
+        {"one more than there is room for", std::vector<size_t>(kBuffers + 1, 5), kBuffers, 1},
+        {"as long as the room", {kCapacity}, 1, 0},
+        {"longer than the room, between two that fit", {5, kCapacity + 1, 5}, 2, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        host.clearSent();
+        log.clear();
+        for (size_t size : c.sizes)
+            plugin.addMidiEvent(sysexEvent(request(size), 0));
+        EXPECT_EQ(log.lines().size(), c.refused);
+        for (size_t i = 0; i < log.lines().size(); ++i)
+            EXPECT_EQ(log.function(i), "zulib::SysexStore::take");
+        render(64);
+        render(64);
+        EXPECT_EQ(host.sentMessages(), std::vector<Bytes>(c.answered, reply));
+    }
+
+    // Messages still waiting in the converter when the rate changes go with it, as every event
+    // does; their room comes back with the next block.
+    for (size_t i = 0; i < kBuffers; ++i)
+        plugin.addMidiEvent(sysexEvent(request(5), 0));
+    render(1);
+    plugin.setSampleRate(48000.0f);
+    plugin.resume();
+    render(1);
+    log.clear();
+    for (size_t i = 0; i < kBuffers; ++i)
+        plugin.addMidiEvent(sysexEvent(request(5), 0));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{});
 }
 
 TEST_F(PluginCore, EmptyBlockKeepsItsEventsForTheNext)

@@ -92,6 +92,11 @@ public:
         std::lock_guard lock(m_sentMutex);
         return sent;
     }
+    void clearSent()
+    {
+        std::lock_guard lock(m_sentMutex);
+        sent.clear();
+    }
 
     bool feedBack = true;
     std::vector<uint8_t> record{7, 7, 7};

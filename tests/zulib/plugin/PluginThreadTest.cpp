@@ -55,6 +55,7 @@ TEST(PluginThreads, ConcurrentCallersRaceNowhereAndLoseNoNotification)
     zulib::Plugin plugin(host);
     host.attach(plugin);
     plugin.setSampleRate(44100.0f);
+    plugin.resume();
     plugin.setEditor(&editor);
 
     std::atomic<bool> running{true};

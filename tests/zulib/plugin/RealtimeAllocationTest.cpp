@@ -1,14 +1,19 @@
-// The audio thread must never wait on the heap: once the core has played for a while, rendering
-// allocates nothing, whatever the events ask for (notes beyond the voice limit, program changes
-// with their log lines, parameter ramps, SysEx dumps, requests and parameter changes).
+// The audio thread must never wait on the heap: once the core has played for a while, taking
+// the host's events in and rendering allocate and free nothing, whatever the events ask for
+// (notes beyond the voice limit, program changes with their log lines, parameter ramps, SysEx
+// dumps, requests and parameter changes), in the core and through the built module.
 //
 // This program replaces the heap's entry points (operator new and the C allocator) with ones that
-// count the allocations the calling thread makes while it is armed.
+// count the allocations and frees the calling thread makes while it is armed; the module loaded
+// into it uses them too.
 
+#include "HostFixture.h"
 #include "MidiEventBuilders.h"
 #include "base/log.h"
+#include "platform/vst24/VstHost.h"
 #include "zulib/patch/Sysex.h"
 #include "zulib/plugin/Plugin.h"
+#include "zulib/plugin/SysexStore.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +30,7 @@ namespace
 {
 thread_local bool t_counting = false;
 thread_local long t_allocations = 0;
+thread_local long t_frees = 0;
 
 void count()
 {
@@ -32,17 +38,19 @@ void count()
         ++t_allocations;
 }
 
-// Counts what the calling thread allocates between construction and allocations().
+// Counts what the calling thread allocates and frees between construction and the reading.
 class AllocationCounter
 {
 public:
     AllocationCounter()
     {
         t_allocations = 0;
+        t_frees = 0;
         t_counting = true;
     }
     ~AllocationCounter() { t_counting = false; }
     long allocations() const { return t_allocations; }
+    long frees() const { return t_frees; }
 };
 } // namespace
 
@@ -81,6 +89,8 @@ extern "C" int posix_memalign(void** out, size_t alignment, size_t size)
 }
 extern "C" void free(void* memory)
 {
+    if (t_counting && memory != nullptr)
+        ++t_frees;
     __libc_free(memory);
 }
 
@@ -195,13 +205,13 @@ public:
 
     Performance(zulib::Plugin& plugin, const zulib::Single& dumped) : m_plugin(plugin), m_dumped(dumped) {}
 
-    // Queues the block's events (as the host's event delivery does, before the block), then
-    // renders the block; only the render is counted.
-    void queue(int block)
+    // Makes the block's events as the host holds them; they are delivered separately.
+    void prepare(int block)
     {
+        m_events.clear();
         const int second = block / kBlocksPerSecond;
         const int b = block % kBlocksPerSecond;
-        auto add = [this](const MidiEvent& event) { m_plugin.addMidiEvent(event); };
+        auto add = [this](MidiEvent event) { m_events.push_back(std::move(event)); };
         if (b == 0)
         {
             // Alternate two Poly 2 programs so every second switches the current single.
@@ -241,6 +251,13 @@ public:
             add(shortEvent(0xB0, 123, 0, 0));
     }
 
+    // The host's event delivery before the block: each event is queued in the core.
+    void deliver()
+    {
+        for (const MidiEvent& event : m_events)
+            m_plugin.addMidiEvent(event);
+    }
+
     void setParameters(int block)
     {
         // Host automation of a level, a time and the source mix, ramping while notes play.
@@ -263,6 +280,7 @@ public:
 private:
     zulib::Plugin& m_plugin;
     const zulib::Single& m_dumped;
+    std::vector<MidiEvent> m_events;
     float m_left[kBlock] = {};
     float m_right[kBlock] = {};
 };
@@ -274,6 +292,7 @@ TEST(RealtimeAllocation, PlayingAfterWarmUpAllocatesNothing)
     zulib::Plugin plugin(host);
     host.attach(plugin);
     plugin.setSampleRate(44100.0f);
+    plugin.resume();
 
     // Programs 62 and 63 play a factory sound in Poly 2, where repeated notes stack up.
     zulib::Single dumped;
@@ -287,24 +306,29 @@ TEST(RealtimeAllocation, PlayingAfterWarmUpAllocatesNothing)
     int block = 0;
     for (; block < 2 * Performance::kBlocksPerSecond; ++block)
     {
-        performance.queue(block);
+        performance.prepare(block);
+        performance.deliver();
         performance.setParameters(block);
         performance.render();
     }
 
     long allocations = 0;
+    long frees = 0;
     const int logLinesBefore = log.lines;
     const int programChangesBefore = host.programChanges;
     const int repliesBefore = host.repliesSent;
     for (; block < 10 * Performance::kBlocksPerSecond; ++block)
     {
-        performance.queue(block);
+        performance.prepare(block);
         AllocationCounter counter;
+        performance.deliver();
         performance.setParameters(block);
         performance.render();
         allocations += counter.allocations();
+        frees += counter.frees();
     }
     EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(frees, 0);
 
     // The render did what the events asked for: it sounded, switched programs (with their log
     // lines) and answered the requests and dumps.
@@ -312,6 +336,117 @@ TEST(RealtimeAllocation, PlayingAfterWarmUpAllocatesNothing)
     EXPECT_GE(host.programChanges - programChangesBefore, 8);
     EXPECT_GE(log.lines - logLinesBefore, 16);
     EXPECT_GE(host.repliesSent - repliesBefore, 16);
+}
+
+// Answers the module's requests as a live host does, without allocating or recording.
+class LiveHost : public vst24::IHostDelegate
+{
+public:
+    intptr_t answerPlugin(int32_t opcode, int32_t, intptr_t, void* ptr, float) override
+    {
+        if (opcode == static_cast<int32_t>(vst24::HostRequest::ProcessEvents))
+            ++eventBlocksSent;
+        return vst24::answerCommonHostRequest(opcode, ptr);
+    }
+    int eventBlocksSent = 0;
+};
+
+// The host path: events handed to the built module with processEvents, as hosts do on the audio
+// thread right before processReplacing, SysEx among them (dumps, requests, parameter changes,
+// and a message too long to take, which is refused). Neither call touches the heap.
+TEST(RealtimeAllocation, TheModuleTakesEventsAndRendersWithoutTheHeap)
+{
+    std::string error;
+    std::unique_ptr<vst24::PluginModule> module = vst24::PluginModule::open(vsttest::orvoModulePath(), error);
+    ASSERT_NE(module, nullptr) << error;
+    LiveHost host;
+    std::unique_ptr<vst24::HostedPlugin> plugin = vst24::HostedPlugin::create(*module, error, &host);
+    ASSERT_NE(plugin, nullptr) << error;
+    constexpr int32_t kBlock = 512;
+    plugin->start(48000.0f, kBlock);
+
+    zulib::Single dumped{};
+    {
+        // The factory single 20 as the module's own one-single dump of the current program.
+        QuietHost quiet;
+        zulib::Plugin reader(quiet);
+        reader.getSingle(dumped, 20);
+    }
+    const auto blockEvents = [&dumped](int block)
+    {
+        std::vector<vst24::HostMidiEvent> events;
+        const auto sysex = [&events](std::vector<uint8_t> bytes, int32_t offset)
+        {
+            vst24::HostMidiEvent event;
+            event.deltaFrames = offset;
+            event.sysex = std::move(bytes);
+            events.push_back(std::move(event));
+        };
+        const auto shortMessage = [&events](uint8_t status, uint8_t data1, uint8_t data2, int32_t offset)
+        {
+            vst24::HostMidiEvent event;
+            event.deltaFrames = offset;
+            event.status = status;
+            event.data1 = data1;
+            event.data2 = data2;
+            events.push_back(std::move(event));
+        };
+        const int b = block % 20;
+        if (b == 0)
+            shortMessage(0x90, static_cast<uint8_t>(48 + block % 24), 100, 10);
+        if (b == 3)
+            sysex(parameterChange(static_cast<uint8_t>(40 + block % 50), 100).sysex, 100);
+        if (b == 6)
+            sysex(singleRequest(static_cast<uint8_t>(block % 64), 7).sysex, 7);
+        if (b == 9)
+        {
+            zulib::Single changed = dumped;
+            changed.sources[0].envLevel = static_cast<uint8_t>(40 + block % 50);
+            sysex(singleDump(changed, 60, 0).sysex, 0);
+            sysex(singleDump(changed, 61, 0).sysex, 300);
+        }
+        if (b == 12)
+        {
+            std::vector<uint8_t> tooLong(zulib::SysexStore::kCapacity + 1, 0x01);
+            tooLong.front() = 0xF0;
+            tooLong.back() = 0xF7;
+            sysex(std::move(tooLong), 20);
+        }
+        if (b == 15)
+            shortMessage(0x80, static_cast<uint8_t>(48 + (block - 15) % 24), 0, 0);
+        return events;
+    };
+
+    std::vector<float> left(kBlock), right(kBlock);
+    float* outputs[2] = {left.data(), right.data()};
+    AEffect* effect = plugin->effect();
+    long allocations = 0;
+    long frees = 0;
+    float peak = 0;
+    constexpr int kWarmUpBlocks = 200;
+    for (int block = 0; block < kWarmUpBlocks + 400; ++block)
+    {
+        vst24::HostEventBlock delivery(blockEvents(block));
+        {
+            AllocationCounter counter;
+            effect->dispatcher(effect, static_cast<int32_t>(vst24::PluginRequest::ProcessEvents), 0, 0,
+                               delivery.events(), 0.0f);
+            effect->processReplacing(effect, nullptr, outputs, kBlock);
+            if (block >= kWarmUpBlocks)
+            {
+                allocations += counter.allocations();
+                frees += counter.frees();
+            }
+        }
+        for (float sample : left)
+            peak = std::max(peak, std::abs(sample));
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(frees, 0);
+    // It played, answered the requests and acknowledged the dumps.
+    EXPECT_GT(peak, 0.01f);
+    EXPECT_GE(host.eventBlocksSent, 3 * 30);
+    plugin.reset();
 }
 
 // The counter itself must see an allocation on the rendering thread, or the test above proves

@@ -171,6 +171,72 @@ INSTANTIATE_TEST_SUITE_P(HostRates, ResamplerAtRate,
                          [](const testing::TestParamInfo<float>& rate)
                          { return std::to_string(static_cast<int>(rate.param)); });
 
+// Converters at one rate share the filter design but nothing that changes while converting:
+// several of them playing block by block in turn, one opened while another is half-way, each
+// convert exactly as one playing alone.
+TEST(Resampler, ConvertersAtOneRatePlayingTogetherConvertAsOneAlone)
+{
+    constexpr float kHostRate = 44100.0f;
+    constexpr int kBlock = 256;
+    constexpr int kBlocks = 40;
+    const std::vector<int64_t> hostFrames = noteFrames();
+    const Rendering alone = play(kHostRate, {kBlock}, hostFrames, kBlock * kBlocks);
+
+    struct Player
+    {
+        StairEngine engine;
+        std::unique_ptr<Resampler> resampler;
+        std::vector<float> left = std::vector<float>(kBlock * kBlocks);
+        std::vector<float> right = std::vector<float>(kBlock * kBlocks);
+        size_t nextEvent = 0;
+        int block = 0;
+    };
+    std::vector<std::unique_ptr<Player>> players;
+    const auto open = [&players]
+    {
+        auto player = std::make_unique<Player>();
+        Player* p = player.get();
+        p->resampler = Resampler::create(
+            kHostRate, [p](float* const* outputs, int frames, const std::vector<MidiEvent>& events)
+            { p->engine.render(outputs, frames, events); });
+        ASSERT_NE(p->resampler, nullptr);
+        players.push_back(std::move(player));
+    };
+    open();
+    open();
+    for (int round = 0; round < 2 * kBlocks; ++round)
+    {
+        if (round == kBlocks / 2)
+            open();
+        for (const std::unique_ptr<Player>& p : players)
+        {
+            if (p->block == kBlocks)
+                continue;
+            const int64_t position = static_cast<int64_t>(p->block) * kBlock;
+            std::vector<MidiEvent> events;
+            for (; p->nextEvent < hostFrames.size() && hostFrames[p->nextEvent] < position + kBlock;
+                 ++p->nextEvent)
+            {
+                MidiEvent event;
+                event.status = 0x90;
+                event.data1 = static_cast<uint8_t>(p->nextEvent);
+                event.sampleOffset = static_cast<int32_t>(hostFrames[p->nextEvent] - position);
+                events.push_back(event);
+            }
+            float* outputs[2] = {p->left.data() + position, p->right.data() + position};
+            p->resampler->process(outputs, kBlock, events);
+            ++p->block;
+        }
+    }
+    ASSERT_EQ(players.size(), 3u);
+    for (size_t k = 0; k < players.size(); ++k)
+    {
+        SCOPED_TRACE("converter " + std::to_string(k));
+        EXPECT_EQ(players[k]->left, alone.left);
+        EXPECT_EQ(players[k]->right, alone.right);
+    }
+}
+
 TEST(Resampler, RefusesRatesThatAreNotPositiveNumbers)
 {
     for (float hostRate :

@@ -1,0 +1,176 @@
+// Lines logged while a thread renders wait in the fixed queue and reach the sink from a thread
+// that does not render, each thread's lines in their order; none is lost without being counted.
+
+#include "base/RenderingLog.h"
+#include "base/log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+// The sink as a host sees it: only lines handed over so far, no flushing on reading.
+class RawSink
+{
+public:
+    RawSink()
+    {
+        base::flushLog();
+        m_previous = base::setLogSink(&RawSink::collect, this);
+    }
+    ~RawSink()
+    {
+        base::flushLog();
+        base::setLogSink(m_previous.sink, m_previous.context);
+    }
+    std::vector<std::string> messages()
+    {
+        std::lock_guard lock(m_lock);
+        return m_messages;
+    }
+
+private:
+    static void collect(void* context, std::string_view line)
+    {
+        RawSink* sink = static_cast<RawSink*>(context);
+        const size_t colon = line.find(": ");
+        std::lock_guard lock(sink->m_lock);
+        sink->m_messages.emplace_back(colon == std::string_view::npos ? line : line.substr(colon + 2));
+    }
+    base::LogSinkBinding m_previous{};
+    std::mutex m_lock;
+    std::vector<std::string> m_messages;
+};
+
+TEST(RenderingLog, LinesWaitUntilAThreadThatDoesNotRenderLogsOrFlushes)
+{
+    RawSink sink;
+    {
+        base::RenderingScope rendering;
+        {
+            base::RenderingScope nested;
+            LOG_LINE("first " << 1);
+        }
+        LOG_LINE("second");
+        EXPECT_TRUE(base::isRendering());
+    }
+    EXPECT_FALSE(base::isRendering());
+    EXPECT_TRUE(sink.messages().empty());
+    LOG_LINE("third, not rendering");
+    EXPECT_EQ(sink.messages(), (std::vector<std::string>{"first 1", "second", "third, not rendering"}));
+
+    {
+        base::RenderingScope rendering;
+        LOG_LINE("fourth");
+    }
+    base::flushLog();
+    EXPECT_EQ(sink.messages().back(), "fourth");
+}
+
+TEST(RenderingLog, AFullQueueCountsTheLinesItDrops)
+{
+    RawSink sink;
+    constexpr size_t kExtra = 5;
+    {
+        base::RenderingScope rendering;
+        for (size_t i = 0; i < base::RenderingLog::kLines + kExtra; ++i)
+            LOG_LINE("line " << i);
+    }
+    base::flushLog();
+    const std::vector<std::string> messages = sink.messages();
+    ASSERT_EQ(messages.size(), base::RenderingLog::kLines + 1);
+    EXPECT_EQ(messages.front(), "5 lines logged while rendering were dropped");
+    for (size_t i = 0; i < base::RenderingLog::kLines; ++i)
+        EXPECT_EQ(messages[i + 1], "line " + std::to_string(i));
+}
+
+// Several rendering threads at once, the writer thread taking lines out meanwhile.
+TEST(RenderingLog, EveryThreadsLinesArriveInTheirOrder)
+{
+    RawSink sink;
+    constexpr int kThreads = 3;
+    constexpr int kLinesEach = 400;
+    {
+        base::LogWriterUse writer;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+        {
+            threads.emplace_back(
+                [t]
+                {
+                    for (int i = 0; i < kLinesEach; ++i)
+                    {
+                        base::RenderingScope rendering;
+                        LOG_LINE("thread " << t << " line " << i);
+                        if (i % 16 == 15)
+                            std::this_thread::yield();
+                    }
+                });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    // The last writer use wrote out what waited.
+    std::vector<int> next(kThreads, 0);
+    int dropped = 0;
+    for (const std::string& message : sink.messages())
+    {
+        int t = 0;
+        int i = 0;
+        if (std::sscanf(message.c_str(), "thread %d line %d", &t, &i) == 2)
+        {
+            ASSERT_GE(i, next[static_cast<size_t>(t)]) << message;
+            next[static_cast<size_t>(t)] = i + 1;
+            continue;
+        }
+        int count = 0;
+        ASSERT_EQ(std::sscanf(message.c_str(), "%d lines logged while rendering were dropped", &count), 1)
+            << message;
+        dropped += count;
+    }
+    int delivered = 0;
+    for (const std::string& message : sink.messages())
+        delivered += message.rfind("thread ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(delivered + dropped, kThreads * kLinesEach);
+}
+
+// Instances open and close on several threads at once: the writer thread stops and starts
+// again in between, and every stop ends its thread (a lost stop would hang the join).
+TEST(RenderingLog, WriterStartsAndStopsWhileUsesComeAndGo)
+{
+    RawSink sink;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+    {
+        threads.emplace_back(
+            []
+            {
+                for (int i = 0; i < 200; ++i)
+                {
+                    base::LogWriterUse use;
+                    base::RenderingScope rendering;
+                    LOG_LINE("opened " << i);
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    base::flushLog();
+    int lines = 0;
+    for (const std::string& message : sink.messages())
+    {
+        int count = 0;
+        lines += std::sscanf(message.c_str(), "%d lines logged while rendering were dropped", &count) == 1
+                     ? count
+                     : 1;
+    }
+    EXPECT_EQ(lines, 400);
+}
+
+} // namespace
