@@ -12,8 +12,12 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define ORVO_OSCILLATOR_AVX2 1
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 #endif
 
 namespace zulib::oscillator
@@ -119,7 +123,11 @@ Phase renderAvx2(const Zone& zone, Phase phase, const Step& step, float* out, in
                      : renderRun<false>(zone, phase, step, out, count);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #else
 
