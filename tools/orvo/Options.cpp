@@ -15,7 +15,7 @@ const char* const kUsage =
     "                       optionally after the system (jack:, alsa:, pulse:); default: the\n"
     "                       default output of JACK when it runs, else of ALSA\n"
     "  --midi PORT          connect this MIDI input (number or part of its name; repeatable);\n"
-    "                       default: every input port; \"none\": only orvo's own port \"Orvo\"\n"
+    "                       default: every input port; \"none\": only orvo's own input port\n"
     "  --rate HZ            the sample rate (default: the device's)\n"
     "  --buffer FRAMES      frames per audio block (default 256)\n"
     "  --no-audio           only the window, no audio or MIDI\n"
