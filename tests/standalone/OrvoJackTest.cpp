@@ -1,8 +1,9 @@
 // orvo --headless on a JACK server of its own (the dummy backend, so no sound card and nothing
 // on a real desktop is touched): a JACK client of the test plays notes, a program change and a
-// SysEx request into orvo's MIDI port "Orvo", records orvo's audio output and its MIDI output,
-// and checks that the notes sound at their pitch and at their time within JACK's blocks, and
-// that the reply arrives. A second orvo on the same state refuses to start.
+// SysEx request into orvo's MIDI input ("MIDI in" of its client "Orvo"), records orvo's audio
+// output and its MIDI output, and checks that the notes sound at their pitch and at their time
+// within JACK's blocks, and that the reply arrives. A second orvo on the same state refuses to
+// start.
 
 #include "OrvoDisplay.h"
 #include "OrvoProcess.h"
