@@ -1,7 +1,9 @@
 // orvo --headless on a JACK server of its own (the dummy backend, so no sound card and nothing
 // on a real desktop is touched): a JACK client of the test plays notes, a program change and a
-// SysEx request into orvo's MIDI port "Orvo", records orvo's audio output and its MIDI output,
-// and checks that the notes sound at their pitch and the reply arrives.
+// SysEx request into orvo's MIDI input ("MIDI in" of its client "Orvo"), records orvo's audio
+// output and its MIDI output, and checks that the notes sound at their pitch and at their time
+// within JACK's blocks, and that the reply arrives. A second orvo on the same state refuses to
+// start.
 
 #include "OrvoDisplay.h"
 #include "OrvoProcess.h"
@@ -11,8 +13,10 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -175,7 +179,11 @@ double semitonesFrom(double frequency, double reference)
     return semitones - 12 * std::round(semitones / 12);
 }
 
+// orvo's MIDI input: a port of its audio client.
+constexpr const char* kMidiIn = "^Orvo[^:]*:MIDI in$";
 constexpr double kA4 = 440.0;
+// A program whose notes start and end quickly, so each onset stands apart.
+constexpr uint8_t kShortProgram = 0;
 constexpr double kC3 = 130.8128;
 
 class OrvoJack : public ::testing::Test
@@ -307,7 +315,7 @@ protected:
 TEST_F(OrvoJack, PlaysNotesAtTheirPitchAndAnswersSysexRequests)
 {
     startOrvo({"--headless", "--audio", "jack:", "--midi", "none"});
-    const std::string midiIn = port("^Orvo MIDI in.*:Orvo$", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+    const std::string midiIn = port(kMidiIn, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
     const std::string midiOut = port("^Orvo MIDI out.*:Orvo out$", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
     const std::string left = port("^Orvo:.*0$", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
     const std::string right = port("^Orvo:.*1$", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
@@ -358,6 +366,80 @@ TEST_F(OrvoJack, PlaysNotesAtTheirPitchAndAnswersSysexRequests)
     EXPECT_TRUE(fs::exists(folder / "orvo" / "state.bin"));
 }
 
+// The first frame from `from` on where the recording rises above level after at least 5 ms
+// below it; -1 when it never does before `to`.
+long onsetAfter(const std::vector<float>& samples, size_t from, size_t to, float level)
+{
+    size_t quiet = 0;
+    for (size_t i = from; i < to && i < samples.size(); ++i)
+    {
+        if (std::fabs(samples[i]) > level)
+        {
+            if (quiet >= static_cast<size_t>(kRate * 0.005))
+                return static_cast<long>(i);
+            quiet = 0;
+        }
+        else
+        {
+            ++quiet;
+        }
+    }
+    return -1;
+}
+
+TEST_F(OrvoJack, NotesSoundAtTheirPlaceInsideJacksBlocks)
+{
+    startOrvo({"--headless", "--audio", "jack:", "--midi", "none"});
+    const std::string midiIn = port(kMidiIn, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+    const std::string left = port("^Orvo:.*0$", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+    const std::string right = port("^Orvo:.*1$", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+    ASSERT_FALSE(midiIn.empty() || left.empty() || right.empty());
+    ASSERT_TRUE(connect(testClient->name(testClient->m_midiOut), midiIn));
+    ASSERT_TRUE(connect(left, testClient->name(testClient->m_left)));
+    ASSERT_TRUE(connect(right, testClient->name(testClient->m_right)));
+
+    // Sixteen short notes, each at another place in the server's 256-frame blocks.
+    constexpr int kNotes = 16;
+    std::vector<Scheduled> schedule = {{0.2, {0xC0, kShortProgram}}};
+    std::vector<long> sent;
+    for (int i = 0; i < kNotes; ++i)
+    {
+        const long frame = static_cast<long>(kRate) * 1 + static_cast<long>(kRate * 0.5) * i + (i * 97) % 256;
+        sent.push_back(frame);
+        const double at = (static_cast<double>(frame) + 0.5) / kRate; // the frame itself, not one before
+        schedule.push_back({at, {0x90, 69, 100}});
+        schedule.push_back({at + 0.1, {0x80, 69, 0}});
+    }
+    testClient->play(schedule);
+    const double end = static_cast<double>(sent.back()) / kRate + 0.45;
+    for (auto until = std::chrono::steady_clock::now() + 40s;
+         testClient->recordedSeconds() < end && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_GE(testClient->recordedSeconds(), end);
+
+    const std::vector<float>& recording = testClient->recording();
+    std::vector<long> latencies;
+    for (const long frame : sent)
+    {
+        const long onset = onsetAfter(recording, static_cast<size_t>(frame - 480),
+                                      static_cast<size_t>(frame + static_cast<long>(kRate * 0.2)), 0.002f);
+        ASSERT_GE(onset, 0) << "no onset for the note at frame " << frame;
+        latencies.push_back(onset - frame);
+    }
+    const auto [fewest, most] = std::minmax_element(latencies.begin(), latencies.end());
+    std::string all;
+    for (const long latency : latencies)
+        all += std::to_string(latency) + " ";
+    std::printf("note-on latency %ld..%ld frames, jitter %ld frames (%s)\n", *fewest, *most, *most - *fewest,
+                all.c_str());
+    // The same delay for every note wherever it falls in the block: the sound's own rise, and
+    // one block more where the server runs the two clients' loop (MIDI one way, sound the
+    // other) with the MIDI a cycle behind.
+    EXPECT_LE(*most - *fewest, 8) << all;
+    EXPECT_GE(*fewest, 0) << all;
+    EXPECT_LE(*most, 256 + 128) << all;
+}
+
 TEST_F(OrvoJack, TheComputerKeyboardPlaysAndTheTitleFollowsProgramChanges)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -365,7 +447,7 @@ TEST_F(OrvoJack, TheComputerKeyboardPlaysAndTheTitleFollowsProgramChanges)
     orvotest::Display display;
     ASSERT_TRUE(display.ok());
     startOrvo({"--audio", "jack:", "--midi", "none"});
-    const std::string midiIn = port("^Orvo MIDI in.*:Orvo$", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+    const std::string midiIn = port(kMidiIn, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
     const std::string left = port("^Orvo:.*0$", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
     ASSERT_FALSE(midiIn.empty() || left.empty());
     ASSERT_TRUE(connect(testClient->name(testClient->m_midiOut), midiIn));
@@ -440,6 +522,54 @@ TEST_F(OrvoJack, AVanishedServerStopsOrvoWithAMessage)
     stopServer();
     EXPECT_EQ(orvo->waitForExit(30s), 1) << orvo->errors();
     EXPECT_NE(orvo->errors().find("the audio output"), std::string::npos) << orvo->errors();
+}
+
+TEST_F(OrvoJack, ASecondOrvoOnTheSameStateRefusesAndOneWithItsOwnStatePlays)
+{
+    auto waitUntilPlaying = [](OrvoProcess& process)
+    {
+        for (auto until = std::chrono::steady_clock::now() + 20s;
+             process.errors().find("playing through") == std::string::npos &&
+             std::chrono::steady_clock::now() < until && process.running();)
+            std::this_thread::sleep_for(50ms);
+        return process.errors().find("playing through") != std::string::npos;
+    };
+    startOrvo({"--headless", "--audio", "jack:", "--midi", "none"});
+    ASSERT_TRUE(waitUntilPlaying(*orvo)) << orvo->errors();
+
+    const fs::path state = folder / "orvo" / "state.bin";
+    {
+        OrvoProcess second({"--headless", "--audio", "jack:", "--midi", "none"}, folder.string(),
+                           (folder / "second.txt").string());
+        EXPECT_EQ(second.waitForExit(15s), 1) << second.errors();
+        const std::string expected = "orvo: another orvo (process " + std::to_string(orvo->pid()) +
+                                     ") is running with the state " + state.string() + "; ";
+        EXPECT_NE(second.errors().find(expected), std::string::npos) << second.errors();
+        EXPECT_NE(second.errors().find("--state FILE"), std::string::npos) << second.errors();
+        EXPECT_EQ(second.errors().find("playing through"), std::string::npos) << second.errors();
+    }
+    EXPECT_FALSE(fs::exists(state)) << "the refused orvo wrote the state";
+
+    // With a state of its own a second one plays beside the first and keeps that state.
+    const fs::path own = folder / "second" / "state.bin";
+    {
+        OrvoProcess second({"--headless", "--audio", "jack:", "--midi", "none", "--state", own.string()},
+                           folder.string(), (folder / "second.txt").string());
+        ASSERT_TRUE(waitUntilPlaying(second)) << second.errors();
+        second.signal(SIGTERM);
+        EXPECT_EQ(second.waitForExit(15s), 0) << second.errors();
+    }
+    EXPECT_TRUE(fs::exists(own));
+    EXPECT_FALSE(fs::exists(state));
+
+    // Once the first ended (and saved), the state is free again.
+    orvo->signal(SIGTERM);
+    ASSERT_EQ(orvo->waitForExit(15s), 0) << orvo->errors();
+    EXPECT_TRUE(fs::exists(state));
+    startOrvo({"--headless", "--audio", "jack:", "--midi", "none"});
+    EXPECT_TRUE(waitUntilPlaying(*orvo)) << orvo->errors();
+    orvo->signal(SIGTERM);
+    EXPECT_EQ(orvo->waitForExit(15s), 0) << orvo->errors();
 }
 
 TEST(OrvoWithoutDevices, SaysSoAndEndsWithAnError)

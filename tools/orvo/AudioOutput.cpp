@@ -1,5 +1,7 @@
 #include "AudioOutput.h"
 
+#include "FrameClock.h"
+#include "JackAudio.h"
 #include "LiveHost.h"
 #include "QuietProbing.h"
 
@@ -95,7 +97,19 @@ AudioOutput::~AudioOutput()
 
 RtAudio::Api AudioOutput::api() const
 {
+    if (m_jack)
+        return RtAudio::UNIX_JACK;
     return m_audio ? m_audio->getCurrentApi() : RtAudio::UNSPECIFIED;
+}
+
+bool AudioOutput::connectMidiFrom(const std::string& source, std::string& error)
+{
+    if (!m_jack)
+    {
+        error = "not playing through JACK";
+        return false;
+    }
+    return m_jack->connectMidiFrom(source, error);
 }
 
 void AudioOutput::listDevices(std::FILE* out)
@@ -167,6 +181,23 @@ bool AudioOutput::open(const std::string& device, unsigned rate, unsigned buffer
         parameters.deviceId = chosenIndex;
         parameters.nChannels = std::min(chosen->outputChannels, 2u);
         m_channels = parameters.nChannels;
+        if (entry.api == RtAudio::UNIX_JACK)
+        {
+            auto jack = std::make_unique<JackAudio>();
+            std::string why;
+            if (!jack->open(
+                    chosen->name, rate, m_channels, [this](const std::string& text) { noteFailure(text); },
+                    why))
+            {
+                error = "cannot open the audio output " + chosen->name + " (jack): " + why;
+                return false;
+            }
+            m_rate = jack->sampleRate();
+            m_bufferFrames = jack->bufferFrames();
+            m_deviceName = std::string(entry.name) + ":" + std::to_string(chosenIndex) + " " + chosen->name;
+            m_jack = std::move(jack);
+            return true;
+        }
         unsigned streamRate = rate;
         if (streamRate == 0)
         {
@@ -207,14 +238,23 @@ bool AudioOutput::open(const std::string& device, unsigned rate, unsigned buffer
     return false;
 }
 
-bool AudioOutput::start(LiveHost& host, std::string& error)
+bool AudioOutput::start(LiveHost& host, FrameClock& clock, std::string& error)
 {
+    if (m_jack)
+    {
+        m_host = &host;
+        m_clock = &clock;
+        m_jack->start(host, host.addInput(), clock, m_blocks);
+        m_running = true;
+        return true;
+    }
     if (!m_audio)
     {
         error = "no audio stream is open";
         return false;
     }
     m_host = &host;
+    m_clock = &clock;
     g_current.store(this);
     try
     {
@@ -232,6 +272,13 @@ bool AudioOutput::start(LiveHost& host, std::string& error)
 
 void AudioOutput::stop()
 {
+    if (m_jack)
+    {
+        m_jack->close();
+        m_jack.reset();
+        m_running = false;
+        return;
+    }
     if (!m_audio)
         return;
     try
@@ -305,15 +352,16 @@ int AudioOutput::callback(void* output, void*, unsigned frames, double, RtAudioS
     auto* self = static_cast<AudioOutput*>(user);
     auto* buffer = static_cast<float*>(output);
     const auto count = static_cast<int32_t>(frames);
+    const uint32_t start = self->m_clock->blockStart(frames);
     if (self->m_channels >= 2)
     {
-        self->m_host->render(buffer, buffer + frames, count);
+        self->m_host->render(buffer, buffer + frames, count, start);
     }
     else
     {
         // A mono device: both sides rendered, then mixed.
         const int32_t room = std::min<int32_t>(count, static_cast<int32_t>(self->m_scratch.size()));
-        self->m_host->render(buffer, self->m_scratch.data(), room);
+        self->m_host->render(buffer, self->m_scratch.data(), room, start);
         for (int32_t i = 0; i < room; ++i)
             buffer[i] = 0.5f * (buffer[i] + self->m_scratch[static_cast<size_t>(i)]);
         std::fill(buffer + room, buffer + count, 0.0f); // a block larger than ever announced

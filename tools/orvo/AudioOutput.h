@@ -1,7 +1,9 @@
 #pragma once
-// The audio output through RtAudio (JACK, ALSA or PulseAudio): finds the device the user named
-// (or the default one), opens a float stream whose callback renders through the live host, and
-// notices when the device goes away. Every RtAudio call is made here; its exceptions end here.
+// The audio output (JACK, ALSA or PulseAudio): finds the device the user named (or the default
+// one), opens a float stream whose callback renders through the live host, and notices when the
+// device goes away. ALSA and PulseAudio play through RtAudio; JACK is spoken to directly
+// (JackAudio), so its MIDI input belongs to the same client as the sound. Every RtAudio call is
+// made here; its exceptions end here.
 
 #include <RtAudio.h>
 
@@ -15,6 +17,8 @@
 namespace orvo
 {
 
+class FrameClock;
+class JackAudio;
 class LiveHost;
 
 class AudioOutput
@@ -34,8 +38,12 @@ public:
     RtAudio::Api api() const;
     const std::string& deviceName() const { return m_deviceName; }
 
-    // Starts rendering through host (which must outlive the stream).
-    bool start(LiveHost& host, std::string& error);
+    // With JACK, after open: connects a MIDI source port (its full name) to orvo's MIDI input.
+    bool connectMidiFrom(const std::string& source, std::string& error);
+
+    // Starts rendering through host, each block placed on clock's time line (both must outlive
+    // the stream; with JACK, host gets an input ring for the JACK MIDI).
+    bool start(LiveHost& host, FrameClock& clock, std::string& error);
     // Stops and closes the stream; nothing renders afterwards.
     void stop();
     bool isRunning() const { return m_running; }
@@ -51,7 +59,9 @@ private:
     void noteFailure(const std::string& text);
 
     std::unique_ptr<RtAudio> m_audio;
+    std::unique_ptr<JackAudio> m_jack;
     LiveHost* m_host = nullptr;
+    FrameClock* m_clock = nullptr;
     unsigned m_rate = 0;
     unsigned m_bufferFrames = 0;
     unsigned m_channels = 2;

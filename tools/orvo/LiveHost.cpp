@@ -1,5 +1,6 @@
 #include "LiveHost.h"
 
+#include "EventTiming.h"
 #include "platform/vst24/AudioEffect.h"
 
 #include <algorithm>
@@ -55,15 +56,18 @@ void LiveHost::setWindowResizer(std::function<bool(int32_t, int32_t)> resizer)
     m_resizer = std::move(resizer);
 }
 
-void LiveHost::collectEvents()
+void LiveHost::collectEvents(uint32_t pieceStart, int32_t pieceFrames)
 {
     auto* block = reinterpret_cast<VstEvents*>(m_eventHeader.data());
     size_t count = 0;
     size_t midiCount = 0;
     size_t sysexCount = 0;
     size_t bytesUsed = 0;
+    // A message that would wait longer than this is stamped on another clock than the stream's.
+    const int32_t longestWait = 3 * m_maxBlock;
     for (const std::unique_ptr<MessageRing>& ring : m_inputs)
     {
+        int32_t ringOffset = 0; // one input's messages stay in their order
         while (count < kMaxEvents)
         {
             const size_t size = ring->nextSize();
@@ -74,6 +78,15 @@ void LiveHost::collectEvents()
                 // Larger than a whole block's room: it could never be delivered.
                 ring->drop();
                 continue;
+            }
+            uint32_t dueFrame = 0;
+            if (ring->nextFrame(dueFrame))
+            {
+                const int32_t due = framesBetween(pieceStart, dueFrame);
+                if (due >= pieceFrames && due <= longestWait)
+                    break; // a later piece or block plays it
+                if (due > 0 && due < pieceFrames)
+                    ringOffset = std::max(ringOffset, due);
             }
             if (bytesUsed + size > m_sysexBytes.size())
                 break; // the rest waits for the next block
@@ -86,6 +99,7 @@ void LiveHost::collectEvents()
                 sysex = VstMidiSysexEvent{};
                 sysex.type = static_cast<int32_t>(vst24::EventType::Sysex);
                 sysex.byteSize = sizeof(VstMidiSysexEvent);
+                sysex.deltaFrames = ringOffset;
                 sysex.dumpBytes = static_cast<int32_t>(size);
                 sysex.sysexDump = reinterpret_cast<char*>(bytes);
                 block->events[count++] = reinterpret_cast<VstEvent*>(&sysex);
@@ -96,6 +110,7 @@ void LiveHost::collectEvents()
                 midi = VstMidiEvent{};
                 midi.type = static_cast<int32_t>(vst24::EventType::Midi);
                 midi.byteSize = sizeof(VstMidiEvent);
+                midi.deltaFrames = ringOffset;
                 midi.flags = vst24::kMidiEventIsRealtime;
                 for (size_t i = 0; i < size; ++i)
                     midi.midiData[i] = static_cast<char>(bytes[i]);
@@ -105,11 +120,20 @@ void LiveHost::collectEvents()
     }
     if (count == 0)
         return;
+    // The inputs' messages merged in time order (stable: equal times keep the inputs' order).
+    for (size_t i = 1; i < count; ++i)
+    {
+        VstEvent* event = block->events[i];
+        size_t at = i;
+        for (; at > 0 && block->events[at - 1]->deltaFrames > event->deltaFrames; --at)
+            block->events[at] = block->events[at - 1];
+        block->events[at] = event;
+    }
     block->numEvents = static_cast<int32_t>(count);
     m_plugin->dispatch(vst24::PluginRequest::ProcessEvents, 0, 0, block);
 }
 
-void LiveHost::render(float* left, float* right, int32_t frames)
+void LiveHost::render(float* left, float* right, int32_t frames, uint32_t blockStart)
 {
     AudioThreadScope scope;
     if (m_plugin == nullptr || m_outputs.size() < 2)
@@ -118,11 +142,11 @@ void LiveHost::render(float* left, float* right, int32_t frames)
         std::fill(right, right + frames, 0.0f);
         return;
     }
-    collectEvents();
     AEffect* effect = m_plugin->effect();
     for (int32_t done = 0; done < frames;)
     {
         const int32_t piece = std::min(frames - done, m_maxBlock);
+        collectEvents(blockStart + static_cast<uint32_t>(done), piece);
         m_outputs[0] = left + done;
         m_outputs[1] = right + done;
         effect->processReplacing(effect, nullptr, m_outputs.data(), piece);

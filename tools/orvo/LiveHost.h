@@ -1,8 +1,9 @@
 #pragma once
 // The live host around one instrument instance: it answers the plug-in's requests without
 // allocating or recording (they arrive on the audio thread and the UI thread), hands the MIDI
-// that inputs and the computer keyboard put into their rings to the plug-in at the start of each
-// audio block, renders, and queues what the plug-in sends to its MIDI output for the UI thread.
+// that inputs and the computer keyboard put into their rings to the plug-in, each message at the
+// frame it is due at (see EventTiming.h and FrameClock.h), renders, and queues what the plug-in
+// sends to its MIDI output for the UI thread.
 //
 // Threads: render() runs on the audio thread only; every input ring has one producer of its
 // own; takeOutput() and the window hooks run on the UI (main) thread.
@@ -29,8 +30,12 @@ public:
     // Before audio starts: a new input ring for one producer; lives as long as the host.
     MessageRing& addInput();
 
-    // Audio thread: the pending input events, then the block in at most maxBlock pieces.
-    void render(float* left, float* right, int32_t frames);
+    // Audio thread: renders the block whose first frame is blockStart on the inputs' time line,
+    // in pieces of at most maxBlock frames, each with the messages due in it (a ring's frame is
+    // the one its message is due at). A message without a frame plays at once, one due before
+    // the block too, and so does one due so far ahead that its frame cannot be on this time
+    // line. Messages due in a later block stay in their ring.
+    void render(float* left, float* right, int32_t frames, uint32_t blockStart);
 
     // UI thread: every message the plug-in sent to its MIDI output since the last call.
     void takeOutput(const std::function<void(const uint8_t* bytes, size_t size)>& sink);
@@ -45,7 +50,7 @@ public:
     intptr_t answerPlugin(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
 
 private:
-    void collectEvents();
+    void collectEvents(uint32_t pieceStart, int32_t pieceFrames);
     void queueOutput(const VstEvents* events);
 
     vst24::HostedPlugin* m_plugin = nullptr;

@@ -7,8 +7,11 @@ namespace orvo
 {
 namespace
 {
-constexpr size_t kLengthBytes = 4;
-}
+// Each record: its length (the top bit says it carries an arrival frame), the frame, the bytes.
+constexpr size_t kHeaderBytes = 8;
+constexpr uint32_t kTimedBit = 0x80000000u;
+constexpr size_t kLargestMessage = kTimedBit - 1;
+} // namespace
 
 MessageRing::MessageRing(size_t capacityBytes) : m_buffer(std::max<size_t>(capacityBytes, 64)) {}
 
@@ -30,34 +33,60 @@ void MessageRing::copyOut(uint64_t at, uint8_t* out, size_t size) const
 
 bool MessageRing::push(const uint8_t* bytes, size_t size)
 {
+    return pushRecord(bytes, size, static_cast<uint32_t>(size), 0);
+}
+
+bool MessageRing::push(const uint8_t* bytes, size_t size, uint32_t frame)
+{
+    return pushRecord(bytes, size, static_cast<uint32_t>(size) | kTimedBit, frame);
+}
+
+bool MessageRing::pushRecord(const uint8_t* bytes, size_t size, uint32_t lengthField, uint32_t frame)
+{
     const uint64_t head = m_head.load(std::memory_order_relaxed);
     const uint64_t tail = m_tail.load(std::memory_order_acquire);
     const size_t used = static_cast<size_t>(head - tail);
-    if (size == 0 || size > UINT32_MAX || kLengthBytes + size > m_buffer.size() - used)
+    if (size == 0 || size > kLargestMessage || kHeaderBytes + size > m_buffer.size() - used)
     {
         m_dropped.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
-    const uint32_t length = static_cast<uint32_t>(size);
-    uint8_t prefix[kLengthBytes];
-    std::memcpy(prefix, &length, kLengthBytes);
-    copyIn(head, prefix, kLengthBytes);
-    copyIn(head + kLengthBytes, bytes, size);
-    m_head.store(head + kLengthBytes + size, std::memory_order_release);
+    uint8_t header[kHeaderBytes];
+    std::memcpy(header, &lengthField, 4);
+    std::memcpy(header + 4, &frame, 4);
+    copyIn(head, header, kHeaderBytes);
+    copyIn(head + kHeaderBytes, bytes, size);
+    m_head.store(head + kHeaderBytes + size, std::memory_order_release);
     return true;
+}
+
+void MessageRing::readHeader(uint32_t& lengthField, uint32_t& frame) const
+{
+    lengthField = 0;
+    frame = 0;
+    const uint64_t tail = m_tail.load(std::memory_order_relaxed);
+    const uint64_t head = m_head.load(std::memory_order_acquire);
+    if (head - tail < kHeaderBytes)
+        return;
+    uint8_t header[kHeaderBytes];
+    copyOut(tail, header, kHeaderBytes);
+    std::memcpy(&lengthField, header, 4);
+    std::memcpy(&frame, header + 4, 4);
 }
 
 size_t MessageRing::nextSize() const
 {
-    const uint64_t tail = m_tail.load(std::memory_order_relaxed);
-    const uint64_t head = m_head.load(std::memory_order_acquire);
-    if (head - tail < kLengthBytes)
-        return 0;
-    uint8_t prefix[kLengthBytes];
-    copyOut(tail, prefix, kLengthBytes);
-    uint32_t length = 0;
-    std::memcpy(&length, prefix, kLengthBytes);
-    return length;
+    uint32_t lengthField = 0;
+    uint32_t frame = 0;
+    readHeader(lengthField, frame);
+    return lengthField & ~kTimedBit;
+}
+
+bool MessageRing::nextFrame(uint32_t& frame) const
+{
+    uint32_t lengthField = 0;
+    readHeader(lengthField, frame);
+    return (lengthField & kTimedBit) != 0;
 }
 
 void MessageRing::pop(uint8_t* out)
@@ -66,8 +95,8 @@ void MessageRing::pop(uint8_t* out)
     if (size == 0)
         return;
     const uint64_t tail = m_tail.load(std::memory_order_relaxed);
-    copyOut(tail + kLengthBytes, out, size);
-    m_tail.store(tail + kLengthBytes + size, std::memory_order_release);
+    copyOut(tail + kHeaderBytes, out, size);
+    m_tail.store(tail + kHeaderBytes + size, std::memory_order_release);
 }
 
 void MessageRing::drop()
@@ -75,7 +104,7 @@ void MessageRing::drop()
     const size_t size = nextSize();
     if (size == 0)
         return;
-    m_tail.store(m_tail.load(std::memory_order_relaxed) + kLengthBytes + size, std::memory_order_release);
+    m_tail.store(m_tail.load(std::memory_order_relaxed) + kHeaderBytes + size, std::memory_order_release);
 }
 
 } // namespace orvo

@@ -1,5 +1,7 @@
 #include "MidiPorts.h"
 
+#include "EventTiming.h"
+#include "FrameClock.h"
 #include "LiveHost.h"
 #include "MessageRing.h"
 #include "QuietProbing.h"
@@ -16,6 +18,9 @@ namespace
 {
 constexpr const char* kInputClient = "Orvo MIDI in";
 constexpr const char* kOutputClient = "Orvo MIDI out";
+// How much earlier than the moment it reached orvo a message may be placed, following the
+// driver's stamps: the input thread's usual wake-up delays, not more.
+constexpr double kLongestInputDelay = 0.010;
 
 std::string lower(std::string text)
 {
@@ -54,6 +59,16 @@ std::vector<std::string> inputNames(RtMidi::Api api)
 }
 } // namespace
 
+struct MidiPorts::Input
+{
+    std::unique_ptr<RtMidiIn> port;
+    MessageRing* ring = nullptr;
+    FrameClock* clock = nullptr;
+    ArrivalFrames arrivals{0};
+};
+
+MidiPorts::MidiPorts() = default;
+
 MidiPorts::~MidiPorts()
 {
     close();
@@ -76,35 +91,44 @@ void MidiPorts::listPorts(std::FILE* out)
     }
 }
 
-void MidiPorts::received(double, std::vector<unsigned char>* message, void* user)
+void MidiPorts::received(double sinceLast, std::vector<unsigned char>* message, void* user)
 {
     if (message == nullptr || message->empty())
         return;
-    static_cast<MessageRing*>(user)->push(message->data(), message->size());
+    auto* input = static_cast<Input*>(user);
+    const uint32_t arrival = input->arrivals.next(input->clock->now(), sinceLast, input->clock->rate());
+    input->ring->push(message->data(), message->size(), input->clock->dueAt(arrival));
 }
 
 bool MidiPorts::open(RtMidi::Api api, const std::vector<std::string>& wanted, LiveHost& host,
-                     std::vector<std::string>& notes, std::string& error)
+                     FrameClock& clock, const JackConnector& connect, std::vector<std::string>& notes,
+                     std::string& error)
 {
     close();
+    const auto longestDelay = static_cast<uint32_t>(kLongestInputDelay * clock.rate());
     auto openInput = [&](int sourcePort, const std::string& portName)
     {
-        auto port = std::make_unique<RtMidiIn>(api, kInputClient);
-        port->setErrorCallback(&quietErrors);
-        port->ignoreTypes(false, true, true); // SysEx in; clock and active sensing out
-        MessageRing& ring = host.addInput();
-        port->setCallback(&MidiPorts::received, &ring);
+        auto input = std::make_unique<Input>();
+        input->port = std::make_unique<RtMidiIn>(api, kInputClient);
+        input->port->setErrorCallback(&quietErrors);
+        input->port->ignoreTypes(false, true, true); // SysEx in; clock and active sensing out
+        input->ring = &host.addInput();
+        input->clock = &clock;
+        input->arrivals = ArrivalFrames(longestDelay);
+        input->port->setCallback(&MidiPorts::received, input.get());
         if (sourcePort < 0)
-            port->openVirtualPort(portName);
+            input->port->openVirtualPort(portName);
         else
-            port->openPort(static_cast<unsigned>(sourcePort), portName);
-        m_inputs.push_back({std::move(port), &ring});
+            input->port->openPort(static_cast<unsigned>(sourcePort), portName);
+        m_inputs.push_back(std::move(input));
     };
+    const bool jack = api == RtMidi::UNIX_JACK;
     try
     {
         // The list is taken before our own ports exist, so they never connect to themselves.
         const std::vector<std::string> sources = inputNames(api);
-        openInput(-1, "Orvo");
+        if (!jack)
+            openInput(-1, "Orvo");
         m_output = std::make_unique<RtMidiOut>(api, kOutputClient);
         m_output->setErrorCallback(&quietErrors);
         m_output->openVirtualPort("Orvo out");
@@ -120,6 +144,15 @@ bool MidiPorts::open(RtMidi::Api api, const std::vector<std::string>& wanted, Li
             // Our own ports and the probe of another orvo are not sources to play from.
             if (!chosen || name.find("Orvo") != std::string::npos)
                 continue;
+            if (jack)
+            {
+                std::string why;
+                if (connect && connect(name, why))
+                    notes.push_back("MIDI input: " + name);
+                else
+                    notes.push_back("cannot connect the MIDI input " + name + ": " + why);
+                continue;
+            }
             try
             {
                 openInput(static_cast<int>(i), "from " + name);
@@ -168,12 +201,12 @@ void MidiPorts::sendOutput(LiveHost& host)
 
 void MidiPorts::close()
 {
-    for (Input& input : m_inputs)
+    for (const std::unique_ptr<Input>& input : m_inputs)
     {
         try
         {
-            input.port->cancelCallback();
-            input.port->closePort();
+            input->port->cancelCallback();
+            input->port->closePort();
         }
         catch (const std::exception&)
         {

@@ -15,18 +15,20 @@ const char* const kUsage =
     "                       optionally after the system (jack:, alsa:, pulse:); default: the\n"
     "                       default output of JACK when it runs, else of ALSA\n"
     "  --midi PORT          connect this MIDI input (number or part of its name; repeatable);\n"
-    "                       default: every input port; \"none\": only orvo's own port \"Orvo\"\n"
+    "                       default: every input port; \"none\": only orvo's own input port\n"
     "  --rate HZ            the sample rate (default: the device's)\n"
     "  --buffer FRAMES      frames per audio block (default 256)\n"
     "  --no-audio           only the window, no audio or MIDI\n"
     "  --headless           audio and MIDI without a window\n"
+    "  --state FILE         keep the state in this file (for a second orvo beside the first)\n"
     "  --plugin PATH        the instrument module (default: Orvo.so beside orvo)\n"
     "  --verbose            show the instrument's log lines\n"
     "  --help               this text\n"
     "\n"
     "Computer keyboard (while the window has the focus and no text is edited): Z S X D C V G B H\n"
     "N J M and Q 2 W 3 E R 5 T 6 Y 7 U play notes, the left and right arrows change the octave.\n"
-    "The state is kept in $XDG_CONFIG_HOME/orvo/state.bin (else ~/.config/orvo/state.bin).\n";
+    "The state is kept in $XDG_CONFIG_HOME/orvo/state.bin (else ~/.config/orvo/state.bin); one\n"
+    "orvo at a time uses a state file, a second one on the same file refuses to start.\n";
 
 namespace
 {
@@ -73,6 +75,16 @@ bool parseOptions(Options& out, const std::vector<std::string>& arguments, std::
         {
             if (!value(out.audioDevice))
                 return false;
+        }
+        else if (argument == "--state")
+        {
+            if (!value(out.statePath))
+                return false;
+            if (out.statePath.empty())
+            {
+                error = "--state needs a file name";
+                return false;
+            }
         }
         else if (argument == "--plugin")
         {

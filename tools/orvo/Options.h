@@ -12,6 +12,7 @@ struct Options
     std::string pluginPath;             // empty: the Orvo.so beside the program
     std::string audioDevice;            // empty: the default output; "jack:", "alsa:2", "alsa:USB", ...
     std::vector<std::string> midiPorts; // empty: every input port; "none": only orvo's own port
+    std::string statePath;              // empty: the usual place (stateFilePath)
     unsigned sampleRate = 0;            // 0: the device's own rate
     unsigned bufferFrames = 256;
     bool noAudio = false;  // only the window

@@ -51,6 +51,11 @@ bool writeAll(int descriptor, const uint8_t* bytes, size_t size)
 }
 } // namespace
 
+bool makeFoldersFor(const std::string& path, std::string& error)
+{
+    return makeFolders(folderOf(path), error);
+}
+
 std::string stateFilePath()
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");

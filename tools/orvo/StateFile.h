@@ -24,6 +24,9 @@ StateRead readStateFile(const std::string& path, std::vector<uint8_t>& bytes, st
 // crash or a full disk leaves the previous state whole. Creates the folder when missing.
 bool writeStateFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
+// Creates the folder that is to hold path, and the folders above it, when missing.
+bool makeFoldersFor(const std::string& path, std::string& error);
+
 // Renames a damaged file to path + ".damaged-<UTC date and time>"; the new name, or empty.
 std::string setStateFileAside(const std::string& path, std::string& error);
 

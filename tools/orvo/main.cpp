@@ -4,17 +4,21 @@
 
 #include "AudioOutput.h"
 #include "ComputerKeyboard.h"
+#include "FrameClock.h"
 #include "HostWindow.h"
 #include "LiveHost.h"
 #include "MidiPorts.h"
 #include "Options.h"
 #include "StateFile.h"
+#include "StateLock.h"
+#include "StateWriter.h"
 #include "platform/vst24/InstrumentLoader.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -45,11 +49,37 @@ constexpr auto kLoopPeriod = std::chrono::milliseconds(10);
 constexpr auto kTitlePeriod = std::chrono::milliseconds(250);
 constexpr auto kSavePeriod = std::chrono::minutes(3);
 
-// The instrument's state kept between runs.
+// The instrument's state kept between runs: read at start, taken from the instrument on the
+// main thread and written to the disk on a thread of its own.
 class StateKeeper
 {
 public:
     explicit StateKeeper(std::string path) : m_path(std::move(path)) {}
+
+    // Takes the state file for this process. False and a message when another orvo runs with
+    // it: this one must not start (it would overwrite the other one's state, or be overwritten).
+    bool lock(std::string& message)
+    {
+        if (m_path.empty())
+            return true;
+        std::string error;
+        switch (m_lock.acquire(m_path, error))
+        {
+        case StateLock::Result::Locked:
+            return true;
+        case StateLock::Result::HeldByAnother:
+            message =
+                "another orvo" +
+                (m_lock.holder() > 0 ? " (process " + std::to_string(m_lock.holder()) + ")" : std::string()) +
+                " is running with the state " + m_path +
+                "; end it first, or give this one a state of its own with --state FILE";
+            return false;
+        case StateLock::Result::Failed:
+            say(error + "; a second orvo on the state " + m_path + " would not be noticed");
+            return true;
+        }
+        return true;
+    }
 
     // Restores the saved state into the instrument. A file the instrument refuses is set aside
     // and false returned: the caller then starts a fresh instance, the factory state.
@@ -67,7 +97,7 @@ public:
             return true;
         if (read == StateRead::Read && !bytes.empty() && plugin.setChunk(bytes, false))
         {
-            m_saved = bytes;
+            m_handed = bytes;
             return true;
         }
         std::string aside = setStateFileAside(m_path, error);
@@ -85,30 +115,32 @@ public:
         return false;
     }
 
-    // Writes the instrument's bank chunk when it differs from what the file holds. True when
-    // the file holds the current state afterwards.
+    // Main thread: takes the instrument's bank chunk and hands it to the writer when it differs
+    // from what the file holds (or the last write failed). False when there is nothing to save.
     bool save(vst24::HostedPlugin& plugin)
     {
         if (m_path.empty())
             return false;
-        const std::vector<uint8_t> chunk = plugin.getChunk(false);
+        std::vector<uint8_t> chunk = plugin.getChunk(false);
         if (chunk.empty())
             return false;
-        if (chunk == m_saved)
+        if (!m_writer)
+            m_writer = std::make_unique<StateWriter>(m_path, [](const std::string& line) { say(line); });
+        if (chunk == m_handed && !m_writer->lastFailed())
             return true;
-        std::string error;
-        if (!writeStateFile(m_path, chunk, error))
-        {
-            say("cannot save the state: " + error);
-            return false;
-        }
-        m_saved = chunk;
+        m_handed = chunk;
+        m_writer->write(std::move(chunk));
         return true;
     }
 
+    // Waits for the writer: true when the file holds the last state handed over.
+    bool finish() { return m_writer && m_writer->finish(); }
+
 private:
     std::string m_path;
-    std::vector<uint8_t> m_saved;
+    StateLock m_lock;
+    std::vector<uint8_t> m_handed; // the state the file holds, or will once written
+    std::unique_ptr<StateWriter> m_writer;
 };
 
 class WindowEvents final : public IHostWindowEvents
@@ -175,13 +207,17 @@ int main(int argc, char** argv)
     sigaction(SIGTERM, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Before anything plays or opens: a second orvo on the same state ends here.
+    StateKeeper state(options.statePath.empty() ? stateFilePath() : options.statePath);
+    if (!state.lock(error))
+        return fail(error);
+
     const std::string pluginPath =
         options.pluginPath.empty() ? vst24::besideProgram("Orvo.so") : options.pluginPath;
     LiveHost host;
     vst24::LoadedInstrument instrument;
     if (!vst24::loadInstrument(pluginPath, "orvo", instrument, error, &host))
         return fail(error);
-    StateKeeper state(stateFilePath());
     if (!state.restore(*instrument.plugin))
     {
         instrument.reset(); // the refused state may have been applied in part
@@ -191,6 +227,7 @@ int main(int argc, char** argv)
     vst24::HostedPlugin& plugin = *instrument.plugin;
 
     bool audioRunning = false;
+    FrameClock clock;
     MessageRing& keyboardRing = host.addInput();
     ComputerKeyboard keyboard(
         [&](uint8_t status, uint8_t note, uint8_t velocity)
@@ -199,7 +236,7 @@ int main(int argc, char** argv)
             if (!audioRunning)
                 return;
             const uint8_t message[] = {status, note, velocity};
-            keyboardRing.push(message, sizeof message);
+            keyboardRing.push(message, sizeof message, clock.dueNow());
         });
 
     AudioOutput audio;
@@ -211,14 +248,19 @@ int main(int argc, char** argv)
         plugin.start(static_cast<float>(audio.sampleRate()), static_cast<int32_t>(audio.bufferFrames()));
         host.attach(&plugin, static_cast<float>(audio.sampleRate()),
                     static_cast<int32_t>(audio.bufferFrames()));
+        clock.start(audio.sampleRate(), audio.bufferFrames());
         std::vector<std::string> notes;
         const RtMidi::Api midiApi =
             audio.api() == RtAudio::UNIX_JACK ? RtMidi::UNIX_JACK : RtMidi::LINUX_ALSA;
-        if (!midi.open(midiApi, options.midiPorts, host, notes, error))
+        if (!midi.open(
+                midiApi, options.midiPorts, host, clock,
+                [&audio](const std::string& source, std::string& why)
+                { return audio.connectMidiFrom(source, why); },
+                notes, error))
             say(error + "; playing without MIDI");
         for (const std::string& note : notes)
             say(note);
-        if (!audio.start(host, error))
+        if (!audio.start(host, clock, error))
             return fail(error);
         audioRunning = true;
         say("playing through " + audio.deviceName() + " at " + std::to_string(audio.sampleRate()) + " Hz, " +
@@ -309,9 +351,10 @@ int main(int argc, char** argv)
         plugin.suspend();
     if (editorOpen)
         plugin.closeEditor();
-    const bool saved = state.save(plugin);
+    const bool handed = state.save(plugin);
     window.reset();
     instrument.reset();
+    const bool saved = handed && state.finish();
     if (g_stopSignal != 0)
         say(std::string(g_stopSignal == SIGINT ? "interrupted" : "terminated") +
             (saved ? "; state saved" : "; the state was not saved"));
