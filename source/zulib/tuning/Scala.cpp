@@ -340,4 +340,46 @@ bool buildTuning(const ScalaScale& scale, const KeyboardMapping& mapping, std::s
     return true;
 }
 
+ScalaScale equalTemperedScale()
+{
+    ScalaScale scale;
+    scale.description = "12-tone equal temperament";
+    for (int step = 1; step <= 12; ++step)
+        scale.cents.push_back(100.0 * step);
+    return scale;
+}
+
+bool loadScalaFiles(const std::string& scalePath, const std::string& mappingPath, Tuning& out,
+                    std::string& description, std::string& error)
+{
+    ScalaScale scale = equalTemperedScale();
+    KeyboardMapping mapping = KeyboardMapping::standard();
+    ScalaError problem;
+    std::string text;
+    if (!scalePath.empty() &&
+        !(readScalaFile(scalePath, text, problem) && readScalaScale(text, scale, problem)))
+    {
+        error = problem.line > 0 ? scalePath + ", " + problem.text() : problem.text();
+        return false;
+    }
+    if (!mappingPath.empty() &&
+        !(readScalaFile(mappingPath, text, problem) && readKeyboardMapping(text, mapping, problem)))
+    {
+        error = problem.line > 0 ? mappingPath + ", " + problem.text() : problem.text();
+        return false;
+    }
+    std::string fallback = scalePath.empty() ? std::string("12-TET") : scalePath;
+    if (const size_t slash = fallback.find_last_of("/\\"); slash != std::string::npos)
+        fallback.erase(0, slash + 1);
+    Tuning tuning;
+    if (!buildTuning(scale, mapping, fallback, tuning, problem))
+    {
+        error = (mappingPath.empty() ? scalePath : mappingPath) + ": " + problem.text();
+        return false;
+    }
+    description = scale.description.empty() ? fallback : scale.description;
+    out = tuning;
+    return true;
+}
+
 } // namespace zulib

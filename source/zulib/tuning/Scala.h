@@ -63,4 +63,13 @@ bool readScalaFile(const std::string& path, std::string& out, ScalaError& error)
 bool buildTuning(const ScalaScale& scale, const KeyboardMapping& mapping, std::string_view fallbackName,
                  Tuning& out, ScalaError& error);
 
+// A scale file (empty path: twelve-tone equal temperament) played through a keyboard-mapping
+// file (empty path: the standard mapping) as a tuning. On a refusal, error names the file and
+// the line; out is left alone.
+bool loadScalaFiles(const std::string& scalePath, const std::string& mappingPath, Tuning& out,
+                    std::string& description, std::string& error);
+
+// The scale that twelve-tone equal temperament is made of.
+ScalaScale equalTemperedScale();
+
 } // namespace zulib
