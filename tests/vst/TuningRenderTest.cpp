@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sndfile.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,29 +40,54 @@ int run(const std::string& command, std::string& output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string workFile(const std::string& name)
+// A folder of this test process, removed when it ends, so parallel runs never share files.
+class WorkFolder
 {
-    static const std::filesystem::path folder = []
+public:
+    WorkFolder()
+        : m_path(std::filesystem::temp_directory_path() / ("orvo-tuning-test-" + std::to_string(getpid())))
     {
-        const auto path =
-            std::filesystem::temp_directory_path() / ("orvo-tuning-test-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return (folder / name).string();
-}
-
-struct FolderCleanup
-{
-    ~FolderCleanup()
+        std::filesystem::create_directories(m_path);
+    }
+    ~WorkFolder()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(workFile("x")).parent_path(), ignored);
+        std::filesystem::remove_all(m_path, ignored);
     }
-} g_cleanup;
+    const std::filesystem::path& path() const { return m_path; }
 
-std::string midiFile(const std::string& name, const std::string& csv)
+private:
+    std::filesystem::path m_path;
+};
+
+std::string workFile(const std::string& name)
 {
+    static const WorkFolder folder;
+    return (folder.path() / name).string();
+}
+
+// Writes a MIDI file with csvmidi; the events of track 1 may come in any order and are put in
+// time order first (End_track last).
+std::string midiFile(const std::string& name, const std::string& unordered)
+{
+    std::istringstream lines(unordered);
+    std::vector<std::string> head, events, tail;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("1, ", 0) != 0 || line.find("Start_track") != std::string::npos)
+            (events.empty() && tail.empty() ? head : tail).push_back(line);
+        else if (line.find("End_track") != std::string::npos)
+            tail.push_back(line);
+        else
+            events.push_back(line);
+    }
+    auto timeOf = [](const std::string& line) { return std::stol(line.substr(3)); };
+    std::stable_sort(events.begin(), events.end(),
+                     [&](const std::string& a, const std::string& b) { return timeOf(a) < timeOf(b); });
+    std::string csv;
+    for (const auto* part : {&head, &events, &tail})
+        for (const std::string& line : *part)
+            csv += line + "\n";
     const std::string csvPath = workFile(name + ".csv");
     const std::string midPath = workFile(name + ".mid");
     std::ofstream(csvPath) << csv;
@@ -210,7 +237,7 @@ std::string csvByte(int b)
 // The test's tuning: every key some cents away from equal temperament, no two alike.
 double testPitch(int key)
 {
-    return key + static_cast<double>((key * 37) % 100 - 50) / 100.0;
+    return std::max(0.0, key + static_cast<double>((key * 37) % 100 - 50) / 100.0);
 }
 
 // A bulk dump of testPitch for every device, as csvmidi's System_exclusive line.
@@ -226,8 +253,9 @@ std::string bulkDumpCsv(int tick)
                                    static_cast<int>(steps & 0x7F)});
     }
     int sum = 0;
-    for (int b : bytes)
-        sum ^= b;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (i != 1)
+            sum ^= bytes[i];
     bytes.push_back(sum & 0x7F);
     bytes.push_back(0xF7);
     std::string line = "1, " + std::to_string(tick) + ", System_exclusive, " + std::to_string(bytes.size());
@@ -321,38 +349,41 @@ TEST(TuningRender, TuningMessagesSoundTheSameThroughOrvoAndFluidSynth)
     if (std::system("command -v fluidsynth > /dev/null") != 0 || !std::filesystem::exists(kFont))
         GTEST_SKIP() << "fluidsynth and its General MIDI font are not installed (scripts/install-deps.sh)";
 
-    // The same notes untuned, then after a bulk dump and with real-time single-note changes, one
-    // of them while key 67 sounds. FluidSynth plays a tuning once the channel selects its program
-    // (registered parameter 3); Orvo has one tuning and ignores that parameter.
-    const int keys[] = {57, 60, 64, 72};
-    auto notes = [&](int first)
+    // One MIDI file: a bulk dump, then a scale/octave tuning, single-note changes and one change
+    // while key 67 sounds. FluidSynth 2.3 answers bulk dump requests but takes no bulk dump, so the
+    // dump's notes are checked against the dump alone; everything after it against FluidSynth too.
+    // FluidSynth plays a tuning once the channel selects its program (registered parameter 3);
+    // Orvo has one tuning and ignores that parameter. FluidSynth derives a key's pitch partly from the tuning
+    // of its sample's root key, and for key 60 of this preset a single-note change came out a
+    // cent short of the message; the single-note changes here go to keys 57 and 64, where it
+    // follows the message. Program 74 (a recorder) is beyond Orvo's
+    // 64 programs, so Orvo stays on its sine.
+    std::string octave2 = "1, 2300, System_exclusive, 32, 127, 127, 8, 9, 0, 0, 1";
+    const int octaveCents[12] = {0, 5, -12, 20, -14, 3, 0, 2, -7, 15, -30, 40};
+    for (int c : octaveCents)
     {
-        std::string text;
-        for (size_t i = 0; i < std::size(keys); ++i)
-        {
-            const int at = first + 480 * static_cast<int>(i);
-            text += "1, " + std::to_string(at) + ", Note_on_c, 0, " + std::to_string(keys[i]) + ", 100\n";
-            text +=
-                "1, " + std::to_string(at + 400) + ", Note_off_c, 0, " + std::to_string(keys[i]) + ", 0\n";
-        }
-        return text;
+        const int value = 8192 + c * 8192 / 100;
+        octave2 += csvByte(value >> 7) + csvByte(value & 0x7F);
+    }
+    octave2 += ", 247\n";
+    auto octavePitch = [&](int key) { return key + octaveCents[key % 12] / 100.0; };
+
+    auto note = [](int at, int key, int length = 400)
+    {
+        return "1, " + std::to_string(at) + ", Note_on_c, 0, " + std::to_string(key) + ", 100\n1, " +
+               std::to_string(at + length) + ", Note_off_c, 0, " + std::to_string(key) + ", 0\n";
     };
-    const std::string head = "0, 0, Header, 0, 1, 480\n1, 0, Start_track\n1, 0, Program_c, 0, 16\n";
-    const std::string plain = midiFile("plain", head + notes(480) +
-                                                    "1, 3300, Note_on_c, 0, 60, 100\n"
-                                                    "1, 3700, Note_off_c, 0, 60, 0\n"
-                                                    "1, 3840, Note_on_c, 0, 67, 100\n"
-                                                    "1, 5760, Note_off_c, 0, 67, 0\n"
-                                                    "1, 6240, End_track\n0, 0, End_of_file\n");
+    const std::string head = "0, 0, Header, 0, 1, 480\n1, 0, Start_track\n1, 0, Program_c, 0, 74\n";
+    const std::string body = note(480, 57) + note(960, 60) + note(1440, 64) + note(2400, 57) +
+                             note(2880, 64) + note(3840, 67, 1920) + note(5900, 57) + note(6400, 64);
+    const std::string tail = "1, 7000, End_track\n0, 0, End_of_file\n";
+    const std::string plain = midiFile("plain", head + body + tail);
     const std::string tuned = midiFile(
         "tuned", head + bulkDumpCsv(10) +
                      "1, 20, Control_c, 0, 101, 0\n1, 20, Control_c, 0, 100, 3\n1, 20, Control_c, 0, 6, 0\n"
                      "1, 20, Control_c, 0, 101, 127\n1, 20, Control_c, 0, 100, 127\n" +
-                     notes(480) + singleNoteCsv(3000, 60, 60.31) + singleNoteCsv(3000, 72, 71.62) +
-                     "1, 3300, Note_on_c, 0, 60, 100\n1, 3700, Note_off_c, 0, 60, 0\n"
-                     "1, 3840, Note_on_c, 0, 67, 100\n" +
-                     singleNoteCsv(4800, 67, 67.4) +
-                     "1, 5760, Note_off_c, 0, 67, 0\n1, 6240, End_track\n0, 0, End_of_file\n");
+                     octave2 + singleNoteCsv(3300, 57, 57.5) + singleNoteCsv(3300, 64, 63.8) +
+                     singleNoteCsv(4800, 67, 67.4) + body + tail);
 
     auto fluid = [&](const std::string& mid, const std::string& name)
     {
@@ -376,25 +407,40 @@ TEST(TuningRender, TuningMessagesSoundTheSameThroughOrvoAndFluidSynth)
     struct Window
     {
         int key;
-        double start; // seconds; 480 ticks = 0.5 s
+        double start; // seconds: 960 ticks a second
         double expected;
+        bool peer; // FluidSynth takes the message that tuned it
     };
     const Window windows[] = {
-        {57, 0.58, testPitch(57)}, {60, 1.08, testPitch(60)}, {64, 1.58, testPitch(64)},
-        {72, 2.08, testPitch(72)}, {60, 3.5, 60.31}, // after a single-note change
-        {67, 4.08, testPitch(67)},                   // key 67 before its change
-        {67, 5.10, 67.4},                            // and after, still sounding
+        {57, 0.58, testPitch(57), false},
+        {60, 1.08, testPitch(60), false}, // the bulk dump
+        {64, 1.58, testPitch(64), false},
+        {57, 2.58, octavePitch(57), true}, // scale/octave tuning
+        {64, 3.08, octavePitch(64), true},
+        {67, 4.08, octavePitch(67), true},
+        {67, 5.10, 67.4, true}, // a sounding key retuned
+        {57, 6.23, 57.5, true},
+        {64, 6.75, 63.8, true}, // single-note changes
     };
     for (const Window& w : windows)
     {
         const double stop = w.start + 0.3;
         const double rough = hzOf(w.key);
-        const double orvoShift = cents(frequencyOf(orvoTuned, rate, w.start, stop, hzOf(w.expected)),
-                                       frequencyOf(orvoPlain, rate, w.start, stop, rough));
-        const double fluidShift = cents(frequencyOf(fluidTuned, rate, w.start, stop, hzOf(w.expected)),
-                                        frequencyOf(fluidPlain, rate, w.start, stop, rough));
+        const double hz[4] = {frequencyOf(orvoPlain, rate, w.start, stop, rough),
+                              frequencyOf(orvoTuned, rate, w.start, stop, hzOf(w.expected)),
+                              frequencyOf(fluidPlain, rate, w.start, stop, rough),
+                              frequencyOf(fluidTuned, rate, w.start, stop, hzOf(w.expected))};
+        const double orvoShift = cents(hz[1], hz[0]);
+        const double fluidShift = cents(hz[3], hz[2]);
         const double expectedShift = 100.0 * (w.expected - w.key);
-        EXPECT_NEAR(orvoShift, fluidShift, 1.0) << "key " << w.key << " at " << w.start << " s";
-        EXPECT_NEAR(orvoShift, expectedShift, 0.5) << "key " << w.key << " at " << w.start << " s";
+        const std::string where = "key " + std::to_string(w.key) + " at " + std::to_string(w.start) +
+                                  " s; Hz plain/tuned: Orvo " + std::to_string(hz[0]) + "/" +
+                                  std::to_string(hz[1]) + ", FluidSynth " + std::to_string(hz[2]) + "/" +
+                                  std::to_string(hz[3]);
+        EXPECT_NEAR(orvoShift, expectedShift, 0.5) << where;
+        if (w.peer)
+        {
+            EXPECT_NEAR(orvoShift, fluidShift, 1.0) << where;
+        }
     }
 }

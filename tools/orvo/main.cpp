@@ -244,6 +244,16 @@ int main(int argc, char** argv)
             return fail(error);
     }
     vst24::HostedPlugin& plugin = *instrument.plugin;
+    // Orvo keeps its tuning as a tuning dump after the bank in its state, read with every key
+    // unmapped first, so the state carries keys a mapping leaves out, which a dump sent as MIDI
+    // cannot. An instrument that refuses the longer state gets the dump as MIDI instead.
+    bool tuningInState = false;
+    if (!tuningDump.empty())
+    {
+        std::vector<uint8_t> chunk = plugin.getChunk(false);
+        chunk.insert(chunk.end(), tuningDump.begin(), tuningDump.end());
+        tuningInState = plugin.setChunk(chunk, false);
+    }
 
     bool audioRunning = false;
     FrameClock clock;
@@ -265,7 +275,7 @@ int main(int argc, char** argv)
         if (!audio.open(options.audioDevice, options.sampleRate, options.bufferFrames, error))
             return fail(error);
         plugin.start(static_cast<float>(audio.sampleRate()), static_cast<int32_t>(audio.bufferFrames()));
-        if (!tuningDump.empty())
+        if (!tuningDump.empty() && !tuningInState)
         {
             // Queued before the audio runs, so the first block plays in the tuning.
             vst24::HostMidiEvent event;

@@ -210,6 +210,15 @@ int main(int argc, char** argv)
         event.sysex.resize(zulib::mts::kBulkDumpSize);
         zulib::mts::writeBulkDump(tuning, zulib::mts::kAllDevices, 0, event.sysex.data());
         sysexFirst.insert(sysexFirst.begin(), std::move(event));
+        // A tuning dump cannot say that a key plays nothing, so the notes of keys the mapping
+        // leaves out are not sent at all.
+        std::erase_if(timeline,
+                      [&tuning](const TimedEvent& e)
+                      {
+                          const uint8_t kind = e.status & 0xF0;
+                          return e.sysex.empty() && (kind == 0x80 || kind == 0x90) &&
+                                 !tuning.isMapped(e.data1 & 0x7F);
+                      });
     }
     timeline.insert(timeline.begin(), sysexFirst.begin(), sysexFirst.end());
 

@@ -39,15 +39,20 @@ bool dataBytes(const uint8_t* data, size_t size)
     return true;
 }
 
-// The checksum covers every byte after F0 up to the checksum. Some senders leave the device
-// number out of it; both forms are taken.
-bool checksumMatches(const uint8_t* message, size_t checksumAt)
+// The checksum covers every byte after F0 up to the checksum. Senders differ: some leave the
+// device number out of it, some (FluidSynth's plain dumps) the name too; every form is taken.
+bool checksumMatches(const uint8_t* message, size_t checksumAt, size_t nameAt)
 {
     uint8_t sum = 0;
     for (size_t i = 1; i < checksumAt; ++i)
         sum ^= message[i];
+    uint8_t name = 0;
+    for (size_t i = nameAt; i < nameAt + Tuning::kNameLength; ++i)
+        name ^= message[i];
     const uint8_t stored = message[checksumAt];
-    return (sum & 0x7F) == stored || ((sum ^ message[2]) & 0x7F) == stored;
+    const uint8_t withoutDevice = sum ^ message[2];
+    return (sum & 0x7F) == stored || (withoutDevice & 0x7F) == stored ||
+           ((withoutDevice ^ name) & 0x7F) == stored;
 }
 
 void writeName(const Tuning& tuning, uint8_t* out)
@@ -89,7 +94,7 @@ bool applyDump(const uint8_t* message, size_t size, size_t nameAt, Tuning& tunin
         LOG_LINE("Tuning dump of " << size << " bytes, expected " << checksumAt + 2);
         return false;
     }
-    if (!checksumMatches(message, checksumAt))
+    if (!checksumMatches(message, checksumAt, nameAt))
     {
         LOG_LINE("Tuning dump with a wrong checksum " << int{message[checksumAt]});
         return false;

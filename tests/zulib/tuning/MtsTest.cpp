@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 using namespace zulib;
@@ -10,11 +11,13 @@ using namespace zulib;
 namespace
 {
 
-std::vector<uint8_t> withChecksum(std::vector<uint8_t> message, bool includeDevice = true)
+// The checksum over the message, with or without the device number, with or without the name.
+std::vector<uint8_t> withChecksum(std::vector<uint8_t> message, bool includeDevice = true,
+                                  bool includeName = true)
 {
     uint8_t sum = 0;
     for (size_t i = 1; i < message.size(); ++i)
-        if (includeDevice || i != 2)
+        if ((includeDevice || i != 2) && (includeName || i < 6 || i >= 22))
             sum ^= message[i];
     message.push_back(sum & 0x7F);
     message.push_back(0xF7);
@@ -22,7 +25,7 @@ std::vector<uint8_t> withChecksum(std::vector<uint8_t> message, bool includeDevi
 }
 
 // A bulk dump (device 7F, program 3) of a tuning whose key k sounds at k + 0.25, key 5 unchanged.
-std::vector<uint8_t> quarterUpDump(bool includeDevice = true)
+std::vector<uint8_t> quarterUpDump(bool includeDevice = true, bool includeName = true)
 {
     std::vector<uint8_t> message = {0xF0, 0x7E, 0x7F, 0x08, 0x01, 0x03};
     const char name[] = "Quarter up      ";
@@ -34,7 +37,7 @@ std::vector<uint8_t> quarterUpDump(bool includeDevice = true)
         else
             message.insert(message.end(), {static_cast<uint8_t>(key), 0x20, 0x00}); // 4096 / 16384
     }
-    return withChecksum(message, includeDevice);
+    return withChecksum(message, includeDevice, includeName);
 }
 
 mts::Result applyTo(Tuning& tuning, const std::vector<uint8_t>& message, uint8_t device = 0, int channel = 0,
@@ -66,10 +69,11 @@ TEST(MtsTest, PitchCodesRoundTripAtTheirResolution)
 
 TEST(MtsTest, BulkDumpSetsEveryKeyButTheUnchangedOnesAndTheName)
 {
-    for (bool includeDevice : {true, false}) // both checksum forms senders use
+    // The checksum forms senders use: everything, all but the device, all but device and name.
+    for (const auto& [includeDevice, includeName] : {std::pair{true, true}, {false, true}, {false, false}})
     {
         Tuning tuning = Tuning::equalTemperament();
-        const mts::Result result = applyTo(tuning, quarterUpDump(includeDevice));
+        const mts::Result result = applyTo(tuning, quarterUpDump(includeDevice, includeName));
         EXPECT_TRUE(result.tuningMessage);
         EXPECT_TRUE(result.changed);
         EXPECT_FALSE(result.realTime);
