@@ -8,6 +8,7 @@
 #include "zueditor/uiResizer.h"
 #include "zueditor/uiSingles.h"
 #include "zueditor/uiSourceMix.h"
+#include "zueditor/uiTuning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +132,7 @@ ZuEditor::~ZuEditor()
     std::fill(m_valueLabels.begin(), m_valueLabels.end(), nullptr);
     std::fill(m_optionMenus.begin(), m_optionMenus.end(), nullptr);
     std::fill(m_kickButtons.begin(), m_kickButtons.end(), nullptr);
+    m_tuning.reset();
     m_sourceMix.reset();
     m_resizer.reset();
     m_display.reset();
@@ -290,6 +292,7 @@ void ZuEditor::bindViews(CViewContainer* root)
     m_singles = std::make_unique<uiSingles>(this);
     m_resizer = std::make_unique<uiResizer>(this, initView<CView>("resizeHandle"));
     m_sourceMix = std::make_unique<uiSourceMix>(this);
+    m_tuning = std::make_unique<uiTuning>(this);
     // The envelope graph takes the place of "envdummy" as the last child of "edit_source".
     CView* envelopeSpace = initView<CView>("envdummy");
     if (m_editSource != nullptr && envelopeSpace != nullptr)
@@ -479,6 +482,8 @@ void ZuEditor::valueChanged(CControl* control)
         editName();
         return;
     }
+    if (m_tuning != nullptr && m_tuning->valueChanged(control))
+        return;
     const uint32_t s = m_selectedSource;
     const float v = control->getValue();
     if (v < 0.5f)

@@ -28,6 +28,7 @@ class uiEnvelope;
 class uiResizer;
 class uiSingles;
 class uiSourceMix;
+class uiTuning;
 class uiMultilevelOptionMenu;
 
 // The window rectangle in pixels.
@@ -107,6 +108,7 @@ public:
     void* getParentWindow() const { return m_parentWindow; }
     const EditorRect& getRect() const { return m_rect; }
     uiDisplay* getDisplay() const { return m_display.get(); }
+    uiTuning* getTuning() const { return m_tuning.get(); }
     // Edit mode with the source page shown.
     bool isSourcePageShown() const;
 
@@ -190,6 +192,7 @@ private:
     std::unique_ptr<uiSingles> m_singles;
     std::unique_ptr<uiResizer> m_resizer;
     std::unique_ptr<uiSourceMix> m_sourceMix;
+    std::unique_ptr<uiTuning> m_tuning;
     VSTGUI::CView* m_logo = nullptr;
     VSTGUI::CView* m_donate = nullptr;
     double m_zoom = 1.0;

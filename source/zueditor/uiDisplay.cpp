@@ -25,6 +25,7 @@ constexpr uint32_t kDarkMilliseconds = 1000;
 constexpr uint32_t kSplashMilliseconds = 2000;
 constexpr uint32_t kFirmwareDarkMilliseconds = 500;
 constexpr uint32_t kFirmwareMilliseconds = 2000;
+constexpr uint32_t kMessageMilliseconds = 3000;
 constexpr const char* kFirmwareVersion = "1.08";
 
 } // namespace
@@ -99,6 +100,15 @@ void uiDisplay::showCurrentSingle()
     const std::string name(single.name, strnlen(single.name, sizeof(single.name)));
     setLine(m_cells[0], "SINGLE " + zulib::Engine::bankName(index));
     setLine(m_cells[1], zulib::Engine::storageLocationName(index) + "  " + name);
+}
+
+void uiDisplay::showMessage(std::string_view top, std::string_view bottom)
+{
+    stopTimer();
+    setLit(true);
+    setLine(m_cells[0], top);
+    setLine(m_cells[1], bottom);
+    startTimer(kMessageMilliseconds, &uiDisplay::showCurrentSingle);
 }
 
 CMouseEventResult uiDisplay::viewOnMouseDown(CView* view, CPoint, CButtonState)

@@ -27,6 +27,8 @@ public:
 
     // Shows the current single: bank on line 0, location and name on line 1.
     void showCurrentSingle();
+    // Shows two lines of text for a moment (a few seconds), then the current single again.
+    void showMessage(std::string_view top, std::string_view bottom);
     // Writes text into one line, padded with spaces; characters without glyph show '?'.
     void setLine(const Line& cells, std::string_view text);
     // A click on the backlight shows the firmware screen, then the start-up sequence.

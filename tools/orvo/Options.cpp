@@ -22,6 +22,8 @@ const char* const kUsage =
     "  --headless           audio and MIDI without a window\n"
     "  --state FILE         keep the state in this file (for a second orvo beside the first)\n"
     "  --plugin PATH        the instrument module (default: Orvo.so beside orvo)\n"
+    "  --scl FILE           play in the Scala scale of FILE (kept with the state)\n"
+    "  --kbm FILE           map the scale onto the keys with the Scala keyboard mapping of FILE\n"
     "  --verbose            show the instrument's log lines\n"
     "  --help               this text\n"
     "\n"
@@ -89,6 +91,16 @@ bool parseOptions(Options& out, const std::vector<std::string>& arguments, std::
         else if (argument == "--plugin")
         {
             if (!value(out.pluginPath))
+                return false;
+        }
+        else if (argument == "--scl")
+        {
+            if (!value(out.sclPath))
+                return false;
+        }
+        else if (argument == "--kbm")
+        {
+            if (!value(out.kbmPath))
                 return false;
         }
         else if (argument == "--midi")

@@ -20,6 +20,8 @@ struct Options
     bool listDevices = false;
     bool verbose = false; // let the instrument's log lines through
     bool help = false;
+    std::string sclPath; // a Scala scale to play in, empty: the tuning the state holds
+    std::string kbmPath; // its Scala keyboard mapping, empty: the standard one
 };
 
 extern const char* const kUsage;

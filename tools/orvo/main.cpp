@@ -13,6 +13,8 @@
 #include "StateLock.h"
 #include "StateWriter.h"
 #include "platform/vst24/InstrumentLoader.h"
+#include "zulib/tuning/Mts.h"
+#include "zulib/tuning/Scala.h"
 
 #include <chrono>
 #include <csignal>
@@ -212,6 +214,23 @@ int main(int argc, char** argv)
     if (!state.lock(error))
         return fail(error);
 
+    // A Scala tuning goes to the instrument as a tuning dump; a bad file stops before anything
+    // starts.
+    std::vector<uint8_t> tuningDump;
+    if (!options.sclPath.empty() || !options.kbmPath.empty())
+    {
+        zulib::Tuning tuning;
+        std::string description;
+        if (!zulib::loadScalaFiles(options.sclPath, options.kbmPath, tuning, description, error))
+            return fail(error);
+        tuningDump.resize(zulib::mts::kBulkDumpSize);
+        zulib::mts::writeBulkDump(tuning, zulib::mts::kAllDevices, 0, tuningDump.data());
+        if (options.noAudio)
+            say("--no-audio: the tuning \"" + description + "\" is not sent, nothing plays");
+        else
+            say("playing in " + description);
+    }
+
     const std::string pluginPath =
         options.pluginPath.empty() ? vst24::besideProgram("Orvo.so") : options.pluginPath;
     LiveHost host;
@@ -225,6 +244,16 @@ int main(int argc, char** argv)
             return fail(error);
     }
     vst24::HostedPlugin& plugin = *instrument.plugin;
+    // Orvo keeps its tuning as a tuning dump after the bank in its state, read with every key
+    // unmapped first, so the state carries keys a mapping leaves out, which a dump sent as MIDI
+    // cannot. An instrument that refuses the longer state gets the dump as MIDI instead.
+    bool tuningInState = false;
+    if (!tuningDump.empty())
+    {
+        std::vector<uint8_t> chunk = plugin.getChunk(false);
+        chunk.insert(chunk.end(), tuningDump.begin(), tuningDump.end());
+        tuningInState = plugin.setChunk(chunk, false);
+    }
 
     bool audioRunning = false;
     FrameClock clock;
@@ -246,6 +275,13 @@ int main(int argc, char** argv)
         if (!audio.open(options.audioDevice, options.sampleRate, options.bufferFrames, error))
             return fail(error);
         plugin.start(static_cast<float>(audio.sampleRate()), static_cast<int32_t>(audio.bufferFrames()));
+        if (!tuningDump.empty() && !tuningInState)
+        {
+            // Queued before the audio runs, so the first block plays in the tuning.
+            vst24::HostMidiEvent event;
+            event.sysex = tuningDump;
+            plugin.sendEvents({event});
+        }
         host.attach(&plugin, static_cast<float>(audio.sampleRate()),
                     static_cast<int32_t>(audio.bufferFrames()));
         clock.start(audio.sampleRate(), audio.bufferFrames());

@@ -14,6 +14,8 @@ const char* const kUsage =
     "  --plugin MODULE   the instrument module (default: Orvo.so beside orvo-render)\n"
     "  --program N       start with program N\n"
     "  --syx FILE        send the SysEx messages of FILE before playing (may be repeated)\n"
+    "  --scl FILE        play in the Scala scale of FILE (sent as a tuning dump before playing)\n"
+    "  --kbm FILE        map the scale onto the keys with the Scala keyboard mapping of FILE\n"
     "  --rate HZ         sample rate, 8000-384000 (default 44100)\n"
     "  --block N         block size in frames, 1-16384 (default 512)\n"
     "  --tail SEC        seconds rendered after the last event, 0-600 (default 2)\n"
@@ -52,8 +54,9 @@ bool parseOptions(Options& out, const std::vector<std::string>& arguments, std::
     {
         const std::string& argument = arguments[i];
         const bool takesValue = argument == "--plugin" || argument == "--program" || argument == "--syx" ||
-                                argument == "--rate" || argument == "--block" || argument == "--tail" ||
-                                argument == "--sysex-out" || argument == "--format" || argument == "-o";
+                                argument == "--scl" || argument == "--kbm" || argument == "--rate" ||
+                                argument == "--block" || argument == "--tail" || argument == "--sysex-out" ||
+                                argument == "--format" || argument == "-o";
         std::string value;
         if (takesValue)
         {
@@ -77,6 +80,10 @@ bool parseOptions(Options& out, const std::vector<std::string>& arguments, std::
         }
         else if (argument == "--syx")
             out.syxFiles.push_back(value);
+        else if (argument == "--scl")
+            out.sclPath = value;
+        else if (argument == "--kbm")
+            out.kbmPath = value;
         else if (argument == "--rate")
         {
             if (!parseNumber(number, value) || number < 8000 || number > 384000)

@@ -14,6 +14,8 @@ struct Options
     std::string pluginPath; // empty: the Orvo.so beside the program
     int program = -1;       // -1: leave the plug-in's current program
     std::vector<std::string> syxFiles;
+    std::string sclPath; // a Scala scale to play in, empty: none
+    std::string kbmPath; // its Scala keyboard mapping, empty: the standard one
     double sampleRate = 44100;
     int blockSize = 512;
     double tailSeconds = 2.0;

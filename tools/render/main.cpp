@@ -9,6 +9,8 @@
 #include "WavWriter.h"
 #include "platform/vst24/InstrumentLoader.h"
 #include "platform/vst24/VstHost.h"
+#include "zulib/tuning/Mts.h"
+#include "zulib/tuning/Scala.h"
 
 #include <cerrno>
 #include <cmath>
@@ -195,6 +197,28 @@ int main(int argc, char** argv)
             event.sysex = std::move(message);
             sysexFirst.push_back(std::move(event));
         }
+    }
+    // A Scala tuning reaches the instrument as a tuning dump for every device, ahead of
+    // everything else, so any instrument that takes the MIDI Tuning Standard plays in it.
+    if (!options.sclPath.empty() || !options.kbmPath.empty())
+    {
+        zulib::Tuning tuning;
+        std::string description;
+        if (!zulib::loadScalaFiles(options.sclPath, options.kbmPath, tuning, description, error))
+            return fail(error);
+        TimedEvent event;
+        event.sysex.resize(zulib::mts::kBulkDumpSize);
+        zulib::mts::writeBulkDump(tuning, zulib::mts::kAllDevices, 0, event.sysex.data());
+        sysexFirst.insert(sysexFirst.begin(), std::move(event));
+        // A tuning dump cannot say that a key plays nothing, so the notes of keys the mapping
+        // leaves out are not sent at all.
+        std::erase_if(timeline,
+                      [&tuning](const TimedEvent& e)
+                      {
+                          const uint8_t kind = e.status & 0xF0;
+                          return e.sysex.empty() && (kind == 0x80 || kind == 0x90) &&
+                                 !tuning.isMapped(e.data1 & 0x7F);
+                      });
     }
     timeline.insert(timeline.begin(), sysexFirst.begin(), sysexFirst.end());
 

@@ -304,6 +304,16 @@ ViewNode commonPage(std::vector<Decoration>& decorations)
     name.attributes = {{"font", "field"},       {"font-color", "fieldText"}, {"text-alignment", "left"},
                        {"transparent", "true"}, {"style-no-frame", "true"},  {"text-inset", "16, 0"}};
     page.children.push_back(std::move(name));
+
+    // Row C, right of the name: the tuning keys.
+    double tx = field.right() + kGroupGap + 20;
+    page.children.push_back(caption({tx, kRowC, 130, kKeyHeight}, "TUNING"));
+    tx += 140;
+    key(page, "btTuningScale", tx, kRowC, kGreyKey, "LOAD .SCL");
+    tx += kGreyKey.width + 12;
+    key(page, "btTuningMapping", tx, kRowC, kGreyKey, "LOAD .KBM");
+    tx += kGreyKey.width + 12;
+    key(page, "btTuningEqual", tx, kRowC, kGreyKey, "12-TET");
     return page;
 }
 

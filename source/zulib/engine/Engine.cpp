@@ -45,7 +45,7 @@ private:
 // keep this much room so that reading one allocates nothing.
 constexpr size_t kSysexReaderRoom = 64;
 // The longest reply: a one-single dump.
-constexpr size_t kReplyRoom = 128;
+constexpr size_t kReplyRoom = 512; // the longest reply, a tuning dump with its bank, has 409 bytes
 } // namespace
 
 Engine::Engine(IEngineListener& listener)

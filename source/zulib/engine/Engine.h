@@ -18,6 +18,7 @@
 #include "zulib/patch/Parameters.h"
 #include "zulib/patch/Single.h"
 #include "zulib/patch/Sysex.h"
+#include "zulib/tuning/Tuning.h"
 #include "zulib/waves/Waveforms.h"
 
 #include <array>
@@ -113,6 +114,15 @@ public:
     void setMidiSettings(const MidiSettings& settings) { m_midiSettings = settings; }
     const Waveforms& waveforms() const { return m_waveforms; }
 
+    // --- Tuning ----------------------------------------------------------------------------
+    // What each key plays. A new tuning applies to the notes that start after it; with
+    // retuneSounding the voices already sounding move to it too. Equal temperament (the
+    // default) plays exactly as an untuned engine.
+    const Tuning& tuning() const { return m_tuning; }
+    void setTuning(const Tuning& tuning, bool retuneSounding = false);
+    // The MIDI Tuning Standard's device number: the engine's MIDI channel (0..15).
+    uint8_t tuningDeviceNumber() const { return static_cast<uint8_t>(m_midiSettings.midiChannel & 0x7F); }
+
     // --- Random source: uniform integers 0..32767 ------------------------------------------
     int random();
     void seedRandom(uint32_t seed);
@@ -170,6 +180,9 @@ private:
     // kept from message to message.
     Sysex m_sysexReader;
     MidiEvent m_reply;
+    Tuning m_tuning = Tuning::equalTemperament();
+    // Answers a tuning message; false when the message is not one.
+    bool handleTuningMessage(const std::vector<uint8_t>& message);
 
     // --- Used by the program-state operations ----------------------------------------------
     // Starts a ramp of parameter id toward value (in parameter units): over 5000 samples when

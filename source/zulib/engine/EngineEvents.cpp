@@ -149,6 +149,8 @@ void Engine::noteOn(uint8_t note, uint8_t velocity)
         return; // nothing can sound before the engine has a rate and a single
 
     note &= 0x7F;
+    if (!m_tuning.isMapped(note))
+        return; // the tuning leaves this key silent
     std::erase(m_noteStack, note);
     m_noteStack.push_back(note);
 
@@ -216,6 +218,8 @@ void Engine::stopAllVoices()
 
 void Engine::startVoice(const Single& single, uint8_t note, uint8_t velocity, float rate)
 {
+    if (!m_tuning.isMapped(note))
+        return; // a held key the tuning has unmapped since
     if (m_voices.size() >= static_cast<size_t>(kVoiceLimit))
     {
         // The oldest voice already on its way out goes first; with none, the oldest of all.
@@ -227,9 +231,21 @@ void Engine::startVoice(const Single& single, uint8_t note, uint8_t velocity, fl
         m_voices.erase(stolen);
     }
     // The storage holds the voice limit and every fading slot, so a slot is always free here.
-    VoicePtr voice = m_voicePool.acquire(single, m_waveforms, m_random, note, velocity, rate);
+    VoicePtr voice = m_voicePool.acquire(single, m_waveforms, m_random, note, velocity, rate,
+                                         m_tuning.pitches[note & 0x7F]);
     if (voice)
         m_voices.push_back(std::move(voice));
+}
+
+void Engine::setTuning(const Tuning& tuning, bool retuneSounding)
+{
+    m_tuning = tuning;
+    if (!retuneSounding)
+        return;
+    // A key the new tuning leaves unmapped keeps sounding where it was until it is released.
+    for (auto& voice : m_voices)
+        if (m_tuning.isMapped(voice->note()))
+            voice->retune(m_tuning.pitches[voice->note()]);
 }
 
 void Engine::fadeOut(VoicePtr& voice)

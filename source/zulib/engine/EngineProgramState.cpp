@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "zulib/patch/Sysex.h"
+#include "zulib/tuning/Mts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +120,41 @@ struct Reply
 Reply reply(uint8_t channel, uint8_t function)
 {
     return {{0xF0, 0x40, channel, function, 0x00, 0x03, 0xF7}};
+}
+
+// A tuning other than equal temperament follows the bank as a tuning dump, which readers of
+// chunks without one skip as a message from another manufacturer. Equal temperament writes
+// nothing, so such a chunk is the same as one from before tunings.
+void appendTuning(std::vector<uint8_t>& out, const Tuning& tuning)
+{
+    if (tuning == Tuning::equalTemperament())
+        return;
+    uint8_t dump[mts::kBulkDumpSize];
+    const size_t size = mts::writeBulkDump(tuning, mts::kAllDevices, 0, dump);
+    out.insert(out.end(), dump, dump + size);
+}
+
+// The tuning stored after the bank: the last well-formed tuning dump among the messages from
+// `from` on; equal temperament when there is none.
+Tuning storedTuning(const std::vector<uint8_t>& chunk, size_t from)
+{
+    Tuning tuning = Tuning::equalTemperament();
+    size_t start = from;
+    while (start < chunk.size())
+    {
+        if (chunk[start] != 0xF0)
+        {
+            ++start;
+            continue;
+        }
+        const auto end = std::find(chunk.begin() + static_cast<std::ptrdiff_t>(start) + 1, chunk.end(), 0xF7);
+        if (end == chunk.end())
+            break;
+        const size_t size = static_cast<size_t>(end - chunk.begin()) + 1 - start;
+        mts::readStoredDump(chunk.data() + start, size, tuning);
+        start += size;
+    }
+    return tuning;
 }
 
 } // namespace
@@ -237,6 +273,7 @@ void Engine::saveState(std::vector<uint8_t>& out)
         if (Sysex::writeSingles(message, group, 0, location, 0))
             out.insert(out.end(), message.begin(), message.end());
     }
+    appendTuning(out, m_tuning);
 }
 
 bool Engine::loadState(const std::vector<uint8_t>& chunk)
@@ -300,6 +337,7 @@ bool Engine::loadState(const std::vector<uint8_t>& chunk)
         }
     }
 
+    const Tuning tuning = storedTuning(chunk, reader.position());
     Sysex bank;
     bank.read(chunk.data() + reader.position(), reader.remaining(), Sysex::AnyChannel);
     state.singles = std::move(bank.singles);
@@ -321,6 +359,7 @@ bool Engine::loadState(const std::vector<uint8_t>& chunk)
         m_listener.setAdditionalState(state.blob);
 
     stopAllVoices(); // the cut voices fade out with the single they were playing
+    m_tuning = tuning;
     m_singles = std::move(state.singles);
     m_currentSingleValid = false; // makes setSingle switch even to the same index
     setSingle(static_cast<uint32_t>(state.currentSingle));
@@ -361,8 +400,31 @@ void Engine::sendReply(const uint8_t* message, size_t size)
     m_listener.sendSysex(m_reply);
 }
 
+bool Engine::handleTuningMessage(const std::vector<uint8_t>& message)
+{
+    if (!mts::isTuningMessage(message.data(), message.size()))
+        return false;
+    Tuning tuning = m_tuning;
+    const mts::Result result = mts::apply(message.data(), message.size(), tuningDeviceNumber(),
+                                          m_midiSettings.midiChannel, m_midiSettings.omni != 0, tuning);
+    if (result.dumpRequested)
+    {
+        uint8_t dump[mts::kBulkDumpSize + 1];
+        const size_t size =
+            result.bankRequested
+                ? mts::writeBankDump(m_tuning, tuningDeviceNumber(), result.bank, result.program, dump)
+                : mts::writeBulkDump(m_tuning, tuningDeviceNumber(), result.program, dump);
+        sendReply(dump, size);
+    }
+    if (result.changed)
+        setTuning(tuning, result.realTime);
+    return true;
+}
+
 void Engine::handleSysex(const std::vector<uint8_t>& message)
 {
+    if (handleTuningMessage(message))
+        return;
     // The reader is kept from message to message, so its lists keep their storage.
     Sysex& sysex = m_sysexReader;
     sysex.clear();

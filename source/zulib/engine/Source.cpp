@@ -24,23 +24,31 @@ int truncateToInt(float x)
 } // namespace
 
 void Source::start(const Single& single, int sourceNumber, int note, int velocity, float rate,
-                   const Waveforms& waveforms, RandomSource& random)
+                   const Waveforms& waveforms, RandomSource& random, double keyPitch)
 {
     const SingleSource& block = single.sources[sourceNumber];
     m_sourceNumber = sourceNumber;
     m_velocity = velocity;
 
-    // Pitch in semitones: the note (or a fixed pitch), the fine offset and key scaling.
-    double pitch = block.keyTrack ? static_cast<double>(block.coarse + note) - 84.0
-                                  : static_cast<double>(block.coarse) - 24.0;
-    pitch += tables::signedValue(block.fine) * 0.02;
+    // Pitch in semitones: the key's pitch (or a fixed pitch), the fine offset and key scaling.
+    // Untuned, the key's pitch is its note number, and the sum is exactly the note's.
+    const double key = keyPitch < 0 ? static_cast<double>(note) : keyPitch;
+    m_followsKey = block.keyTrack != 0;
+    m_coarse = static_cast<double>(block.coarse);
+    double pitch = m_followsKey ? m_coarse + key - 84.0 : m_coarse - 24.0;
+    const double fine = tables::signedValue(block.fine) * 0.02;
+    pitch += fine;
     // Every term is summed in double precision, the key-scaling product included.
     const int curve = tables::keyScaleCurveIndex(single.keyScaleCurve);
     double k = tables::keyScale(curve, std::min(note, 127));
     if (curve == tables::kKeyScaleCurveCount - 1)
         k = (k + 1.0) * 0.5; // the split curve moves the pitch only above the split key
-    pitch += static_cast<double>(tables::signedDepth(tables::signedValue(block.freqKeyScaleToFreq))) * k;
+    const double scaling =
+        static_cast<double>(tables::signedDepth(tables::signedValue(block.freqKeyScaleToFreq))) * k;
+    pitch += scaling;
     m_basePitch = pitch;
+    m_pitchAboveKey = fine;
+    m_keyScaling = scaling;
 
     const int waveIndex = block.wave;
     const Waveform& waveform = waveforms[waveIndex];
@@ -68,6 +76,17 @@ void Source::start(const Single& single, int sourceNumber, int note, int velocit
     m_lastPitchSwitches = 0xFF;
 
     startEnvelope(single, note, velocity, rate);
+}
+
+void Source::retune(double keyPitch)
+{
+    if (!m_followsKey || keyPitch < 0)
+        return;
+    double pitch = m_coarse + keyPitch - 84.0;
+    pitch += m_pitchAboveKey;
+    pitch += m_keyScaling;
+    m_basePitch = pitch;
+    m_lastPitchSwitches = 0xFF; // the next sample computes its step again
 }
 
 void Source::startEnvelope(const Single& single, int note, int velocity, float rate)

@@ -21,9 +21,14 @@ class Source
 {
 public:
     // Note-on: picks waveform, key zone and start position, fixes the pitch and arms the
-    // envelope from the single's values for this source.
+    // envelope from the single's values for this source. keyPitch is the pitch the tuning gives
+    // the key (a fractional note); a negative one means the note number itself. Only the pitch of
+    // a source that follows the key uses it: key scaling and everything else use the note.
     void start(const Single& single, int sourceNumber, int note, int velocity, float rate,
-               const Waveforms& waveforms, RandomSource& random);
+               const Waveforms& waveforms, RandomSource& random, double keyPitch = -1.0);
+    // A real-time retuning of the key: the source plays on at the new pitch in the key zone it
+    // started with. A source with a fixed pitch does not move.
+    void retune(double keyPitch);
 
     // One sample: adds the raw oscillator sample to sampleOut and sets the amplitude (level after
     // pressure times envelope). During the delay the oscillator neither sounds nor advances.
@@ -80,6 +85,11 @@ private:
     int m_sourceNumber = 0;
     int m_velocity = 0;
     double m_basePitch = 0;
+    // The parts of the base pitch besides the key's own pitch, kept for a retuning.
+    bool m_followsKey = false;
+    double m_coarse = 0;
+    double m_pitchAboveKey = 0; // the fine tune
+    double m_keyScaling = 0;
     Envelope m_envelope;
     float m_peakLevel = 0;
     float m_decayTime = 0; // seconds

@@ -9,7 +9,7 @@ namespace zulib
 {
 
 Voice::Voice(const Single& single, const Waveforms& waveforms, RandomSource& random, uint8_t note,
-             uint8_t velocity, float rate)
+             uint8_t velocity, float rate, double keyPitch)
     : m_note(note), m_velocity(velocity), m_inverseRate(1.0f / rate)
 {
     setUpAutoBend(single);
@@ -34,8 +34,14 @@ Voice::Voice(const Single& single, const Waveforms& waveforms, RandomSource& ran
         // before its partner.
         if (secondOfPair && amOn)
             m_amPairs[m_amPairCount++] = {slot, slot - 1};
-        m_sources[slot].start(single, i, note, velocity, rate, waveforms, random);
+        m_sources[slot].start(single, i, note, velocity, rate, waveforms, random, keyPitch);
     }
+}
+
+void Voice::retune(double keyPitch)
+{
+    for (int slot = 0; slot < m_sourceCount; ++slot)
+        m_sources[slot].retune(keyPitch);
 }
 
 void Voice::setUpAutoBend(const Single& single)

@@ -21,8 +21,9 @@ class Voice
 public:
     static constexpr int kMaxSources = 4;
 
+    // keyPitch: the pitch the tuning gives the note (negative: the note number itself).
     Voice(const Single& single, const Waveforms& waveforms, RandomSource& random, uint8_t note,
-          uint8_t velocity, float rate);
+          uint8_t velocity, float rate, double keyPitch = -1.0);
 
     // The longest run of samples rendered in one call.
     static constexpr int kMaxRun = 64;
@@ -39,6 +40,8 @@ public:
     void release(const Single& single);
     // Release of every source over 1/50 s.
     void fastRelease();
+    // The tuning of the voice's key changed in real time: sources that follow the key move to it.
+    void retune(double keyPitch);
     bool allSourcesEnded() const;
     // Whether a release (normal or fast) has begun: the voice is on its way out.
     bool isReleased() const { return m_released; }

@@ -17,6 +17,8 @@
 #include "zulib/plugin/IEditor.h"
 #include "zulib/plugin/IPluginListener.h"
 #include "zulib/plugin/SysexStore.h"
+#include "zulib/tuning/Scala.h"
+#include "zulib/tuning/Tuning.h"
 
 #include <array>
 #include <atomic>
@@ -78,6 +80,18 @@ public:
     bool getState(std::vector<uint8_t>& out, bool currentSingleOnly);
     bool setState(const std::vector<uint8_t>& data, bool currentSingleOnly);
 
+    // --- Tuning -----------------------------------------------------------------------------
+    // Plays in the Scala scale of the file, through the keyboard mapping loaded last (the
+    // standard one until then). message: the scale's description, or why the file was refused
+    // (file and line) — the tuning then stays as it was. Sounding notes keep their pitch.
+    bool loadScalaScale(const std::string& path, std::string& message);
+    // Maps the scale loaded last (twelve-tone equal temperament until then) onto the keys with
+    // the Scala keyboard mapping of the file; message as above.
+    bool loadKeyboardMapping(const std::string& path, std::string& message);
+    // Back to twelve-tone equal temperament and the standard mapping.
+    void resetTuning();
+    Tuning getTuning();
+
     // --- Editor -----------------------------------------------------------------------------
     // The editor registers itself when built and unregisters first thing when torn down.
     void setEditor(IEditor* editor);
@@ -124,6 +138,13 @@ private:
     float m_refusedRate = 0; // the last rate the converter refused, not tried again
     IPluginListener& m_listener;
     IEditor* m_editor = nullptr;
+    // The Scala files the tuning was built from, so that a mapping can follow a scale and the
+    // other way round (engine lock).
+    ScalaScale m_scalaScale = equalTemperedScale();
+    KeyboardMapping m_keyboardMapping = KeyboardMapping::standard();
+    // Builds and applies the tuning of scale and mapping; on success they are kept.
+    bool applyScala(const ScalaScale& scale, const KeyboardMapping& mapping, const std::string& path,
+                    std::string& message);
     // What the host last saw; read without the lock by getParameter, hence atomic.
     std::array<std::atomic<float>, kParameterCount> m_mirror;
 };
