@@ -70,9 +70,6 @@ private:
     // The fixed-point step as the zone's reader adds it at the pitch these inputs give (switches: bit 0
     // vibrato and auto-bend, bit 1 pressure to pitch).
     const oscillator::Step& stepFor(float pitchOffset, const ControlValues& controls, uint8_t switches);
-    // The envelope for a run: amplitudes into amplitudesOut; returns the first sample after the
-    // delay (the oscillator is silent and still before it) and sets endedAt.
-    int renderEnvelope(float level, float* amplitudesOut, int count, int& endedAt);
     // The wave for samples first..count - 1, with the pitch of each sample's offset.
     void renderWave(const float* pitchOffsets, bool pitchHeld, const ControlValues& controls,
                     uint8_t switches, float* samplesOut, int first, int count);
