@@ -31,7 +31,7 @@ public:
     void render(float& sampleOut, float& amplitudeOut, float pitchOffset, const SingleSource& block,
                 const ControlValues& controls);
 
-    // Renders count samples (at most 64) with one pitch offset per sample into the two arrays,
+    // Renders count samples (at most Voice::kMaxRun) with one pitch offset per sample into the two arrays,
     // exactly as count single-sample renders would; pitchOffsetHeld says that every offset of the
     // run equals the first. Returns the index of the first sample after which the envelope had
     // ended, or -1.
