@@ -69,7 +69,7 @@ struct BenchEngine
         engine.storeSingle(767, bench::fourSourceSingle());
         engine.setSingle(767);
     }
-    // Blocks of kBlock samples, or of fewer (the plug-in core's converter asks for 16 at a time).
+    // Blocks of kBlock samples, or of fewer.
     void renderSeconds(int seconds, const std::vector<MidiEvent>& events = {}, int block = kBlock)
     {
         const std::vector<MidiEvent> none;
@@ -118,8 +118,8 @@ void BM_EngineRender(benchmark::State& state)
 }
 BENCHMARK(BM_EngineRender)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 
-// The same 64 voices asked for 16 samples at a time, as the plug-in core's rate converter asks:
-// what each run costs beyond its samples.
+// The same 64 voices asked for 16 samples at a time, as a host with tiny blocks or dense events
+// makes the engine render: what each run costs beyond its samples.
 void BM_EngineRenderShortBlocks(benchmark::State& state)
 {
     renderHeldVoices(state, 64, 16);

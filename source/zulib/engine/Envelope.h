@@ -39,6 +39,13 @@ public:
         }
         return m_stage == Attack ? 1.0f - m_value : m_value;
     }
+    // Advances count samples at once, exactly as count ticks would, and writes level times each
+    // tick's output into amplitudes; samples still in the delay get 0. Each moving stage runs
+    // as one tight loop, leaving it only where the stage ends. Returns the number of leading
+    // samples spent in the delay and sets endedAt to the first sample whose tick found the
+    // envelope ended (0 when it had ended before), or -1.
+    int render(float level, float* __restrict amplitudes, int count, float decayTime, float sustainLevel,
+               float rate, int& endedAt);
     // Falls from the current output to the threshold in releaseTime seconds.
     void release(float releaseTime, float rate);
     // The same in 1/50 s, for voices cut by a new note in Solo mode.
@@ -60,6 +67,15 @@ private:
     }
     // Delay, attack and decay.
     void step(float decayTime, float sustainLevel, float rate);
+    // The attack begins once the delay is over: counting down from 1, or finishing on the next
+    // sample when it takes no time.
+    void enterAttack(float rate);
+    // The samples of one moving exponential stage from sample n on, until the run ends or
+    // finished(value) or a step that single precision cannot take ends the stage; amplitudes
+    // are level times output(value). Returns the sample where the stage ended, or count.
+    template <typename Finished, typename Output>
+    int moveStage(int n, float level, float* __restrict amplitudes, int count, Finished finished,
+                  Output output);
     // Enters the release from the current output (the attack counts down from 1 and outputs
     // 1 - value), with the multiplier made from ln(threshold / output); below the threshold the
     // envelope ends at once.

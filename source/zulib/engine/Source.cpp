@@ -165,39 +165,6 @@ const oscillator::Step& Source::stepFor(float pitchOffset, const ControlValues& 
     return m_zoneStep;
 }
 
-int Source::renderEnvelope(float level, float* amplitudesOut, int count, int& endedAt)
-{
-    endedAt = -1;
-    const int stage = m_envelope.stage();
-    if (stage == Envelope::Sustain || stage == Envelope::End)
-    {
-        // A holding envelope: one amplitude for the whole run.
-        const float amplitude = level * m_envelope.value();
-        for (int n = 0; n < count; ++n)
-            amplitudesOut[n] = amplitude;
-        if (stage == Envelope::End)
-            endedAt = 0;
-        return 0;
-    }
-    int first = 0;
-    for (int n = 0; n < count; ++n)
-    {
-        const float envelope = m_envelope.tick(m_decayTime, m_sustainLevel, m_sampleRate);
-        const int now = m_envelope.stage();
-        if (now == Envelope::Delay)
-        {
-            // The delay only ever leads the run: once over it does not come back.
-            amplitudesOut[n] = 0;
-            first = n + 1;
-            continue;
-        }
-        if (endedAt < 0 && now == Envelope::End)
-            endedAt = n;
-        amplitudesOut[n] = level * envelope;
-    }
-    return first;
-}
-
 void Source::renderWave(const float* pitchOffsets, bool pitchHeld, const ControlValues& controls,
                         uint8_t switches, float* samplesOut, int first, int count)
 {
@@ -233,7 +200,8 @@ int Source::render(const float* pitchOffsets, bool pitchOffsetHeld, const Single
     const uint8_t switches = static_cast<uint8_t>((block.vibABend ? 1 : 0) | (block.pressureToFreq ? 2 : 0));
 
     int endedAt = -1;
-    const int first = renderEnvelope(clampedLevel, amplitudesOut, count, endedAt);
+    const int first = m_envelope.render(clampedLevel, amplitudesOut, count, m_decayTime, m_sustainLevel,
+                                        m_sampleRate, endedAt);
     for (int n = 0; n < first; ++n)
         samplesOut[n] = 0; // the oscillator neither sounds nor advances during the delay
     if (m_samples == nullptr)

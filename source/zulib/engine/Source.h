@@ -36,7 +36,7 @@ public:
     void render(float& sampleOut, float& amplitudeOut, float pitchOffset, const SingleSource& block,
                 const ControlValues& controls);
 
-    // Renders count samples (at most 64) with one pitch offset per sample into the two arrays,
+    // Renders count samples (at most Voice::kMaxRun) with one pitch offset per sample into the two arrays,
     // exactly as count single-sample renders would; pitchOffsetHeld says that every offset of the
     // run equals the first. Returns the index of the first sample after which the envelope had
     // ended, or -1.
@@ -75,9 +75,6 @@ private:
     // The fixed-point step as the zone's reader adds it at the pitch these inputs give (switches: bit 0
     // vibrato and auto-bend, bit 1 pressure to pitch).
     const oscillator::Step& stepFor(float pitchOffset, const ControlValues& controls, uint8_t switches);
-    // The envelope for a run: amplitudes into amplitudesOut; returns the first sample after the
-    // delay (the oscillator is silent and still before it) and sets endedAt.
-    int renderEnvelope(float level, float* amplitudesOut, int count, int& endedAt);
     // The wave for samples first..count - 1, with the pitch of each sample's offset.
     void renderWave(const float* pitchOffsets, bool pitchHeld, const ControlValues& controls,
                     uint8_t switches, float* samplesOut, int first, int count);

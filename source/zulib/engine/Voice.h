@@ -26,7 +26,7 @@ public:
           uint8_t velocity, float rate, double keyPitch = -1.0);
 
     // The longest run of samples rendered in one call.
-    static constexpr int kMaxRun = 64;
+    static constexpr int kMaxRun = 128;
 
     // Adds count samples (at most kMaxRun) of the voice to the accumulator array, with the
     // engine's vibrato of each sample; every other control is constant over the run. A voice adds

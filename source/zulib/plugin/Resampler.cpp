@@ -101,6 +101,9 @@ Resampler::Resampler(float hostRate, Render render, std::array<void*, kChannels>
     // Room for everything one call can produce from one chunk and the input libresample keeps.
     const double chunkOutput = (kChunkFrames + 2.0 * lookAhead + 8.0) * m_factor + 16.0;
     m_converted.resize(static_cast<size_t>(std::ceil(chunkOutput)));
+    // Room for the longest render and what an earlier one left over, so rendering never grows it.
+    for (std::vector<float>& rendered : m_rendered)
+        rendered.reserve(kMaxRenderFrames + kChunkFrames);
 }
 
 Resampler::~Resampler()
@@ -124,6 +127,10 @@ int Resampler::process(float* const* outputs, int frames, std::vector<MidiEvent>
     events.clear();
     if (frames <= 0)
         return 0;
+    // Every event of a later block lands on the engine frame of a host frame from the end of
+    // this block on, or later; the frames before that one can be rendered now.
+    const double blockEnd = static_cast<double>(m_hostFrames + frames);
+    m_renderLimit = std::max(m_renderLimit, static_cast<int64_t>(std::llround(blockEnd * m_inPerOut)));
 
     const auto queued = [this] { return m_queue[0].size(); };
     // libresample yields about one chunk times the factor per step once its look-ahead is
@@ -175,23 +182,49 @@ void Resampler::step()
     const int count = kChunkFrames - lead;
     if (count > 0)
     {
-        m_chunkEvents.clear();
-        const int64_t end = m_engineFrames + count;
-        while (m_scheduledHead < m_scheduled.size() && m_scheduled[m_scheduledHead].engineFrame < end)
+        const size_t available = m_rendered[0].size() - m_renderedHead;
+        if (available < static_cast<size_t>(count))
+            renderAhead(count - static_cast<int>(available));
+        for (int c = 0; c < kChannels; ++c)
         {
-            ScheduledEvent& scheduled = m_scheduled[m_scheduledHead++];
-            scheduled.event.sampleOffset =
-                static_cast<int32_t>(std::max<int64_t>(scheduled.engineFrame - m_engineFrames, 0));
-            m_chunkEvents.push_back(std::move(scheduled.event));
+            const float* from = m_rendered[c].data() + m_renderedHead;
+            std::copy(from, from + count, m_input[c].data() + lead);
         }
-        float* const outputs[kChannels] = {m_input[0].data() + lead, m_input[1].data() + lead};
-        m_render(outputs, count, m_chunkEvents);
-        m_engineFrames = end;
+        m_renderedHead += static_cast<size_t>(count);
     }
     m_inputFrames += kChunkFrames;
 
     for (int c = 0; c < kChannels; ++c)
         convert(c, m_input[c].data(), kChunkFrames);
+}
+
+void Resampler::renderAhead(int minimum)
+{
+    // Fewer frames than one chunk are left over; they move to the front.
+    for (std::vector<float>& rendered : m_rendered)
+        rendered.erase(rendered.begin(), rendered.begin() + static_cast<std::ptrdiff_t>(m_renderedHead));
+    m_renderedHead = 0;
+
+    // Up to the limit, but always what the chunk needs: when the converter needs frames beyond
+    // the limit (a block far shorter than the filter's look-ahead), events of later blocks can
+    // only land after them, on the first frame rendered once they are known.
+    const int64_t ahead = std::min<int64_t>(m_renderLimit - m_engineFrames, kMaxRenderFrames);
+    const int frames = static_cast<int>(std::max<int64_t>(ahead, minimum));
+    const int64_t end = m_engineFrames + frames;
+    m_runEvents.clear();
+    while (m_scheduledHead < m_scheduled.size() && m_scheduled[m_scheduledHead].engineFrame < end)
+    {
+        ScheduledEvent& scheduled = m_scheduled[m_scheduledHead++];
+        scheduled.event.sampleOffset =
+            static_cast<int32_t>(std::max<int64_t>(scheduled.engineFrame - m_engineFrames, 0));
+        m_runEvents.push_back(std::move(scheduled.event));
+    }
+    const size_t kept = m_rendered[0].size();
+    for (std::vector<float>& rendered : m_rendered)
+        rendered.resize(kept + static_cast<size_t>(frames));
+    float* const outputs[kChannels] = {m_rendered[0].data() + kept, m_rendered[1].data() + kept};
+    m_render(outputs, frames, m_runEvents);
+    m_engineFrames = end;
 }
 
 void Resampler::convert(int channel, const float* input, int count)

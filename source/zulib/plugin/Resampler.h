@@ -1,9 +1,13 @@
 #pragma once
 // Converts the engine's 49,920 Hz output to the host's rate with libresample: one high-quality
-// handle per channel at a fixed factor. The engine is fed in fixed chunks of engine frames and
-// the converted frames wait in a queue until the host asks for them, so what the engine renders
-// and what libresample computes depend only on the stream of events, never on how the host cuts
-// its blocks.
+// handle per channel at a fixed factor. libresample is fed in fixed chunks of engine frames and
+// the converted frames wait in a queue until the host asks for them, so what libresample computes
+// depends only on the stream of events, never on how the host cuts its blocks.
+//
+// The engine renders ahead of the chunks in long runs: once a block's events are known, every
+// engine frame before the first frame the next block's events could land on is rendered in one
+// call, so the engine works through long runs of samples rather than a chunk at a time. Its
+// output does not depend on how its frames are split into calls.
 //
 // Every event reaches the engine exactly once, at the engine frame of its absolute host frame:
 // round((host frames delivered so far + offset) x 49,920 / host rate). The converter starts with
@@ -27,8 +31,10 @@ class Resampler : public RateConverter
 public:
     static constexpr float kInternalRate = 49920.0f;
     static constexpr int kChannels = 2;
-    // Engine frames rendered and converted per step.
+    // Engine frames converted per step.
     static constexpr int kChunkFrames = 16;
+    // The most engine frames rendered in one call; a longer block takes several.
+    static constexpr int kMaxRenderFrames = 2048;
 
     // Renders frames engine frames into outputs[0] and outputs[1]; the events carry offsets in
     // engine frames from the first frame of this render, in ascending order. The events are
@@ -47,8 +53,6 @@ public:
     bool isBypassed() const { return m_hostRate == kInternalRate; }
     // Host frames between an event's host frame and the output frame where it takes effect.
     double latency() const { return m_leadFrames * m_factor; }
-    int64_t hostFramesDelivered() const { return m_hostFrames; }
-    int64_t engineFramesRendered() const { return m_engineFrames; }
 
     // Fills frames host frames of outputs[0] and outputs[1] completely and returns frames.
     // Takes the block's events out of events (offsets in host frames from the first frame of
@@ -67,6 +71,9 @@ private:
 
     Resampler(float hostRate, Render render, std::array<void*, kChannels> handles);
     void step();
+    // Renders at least minimum engine frames into the rendered-frames buffer, and more up to the
+    // render limit (at most kMaxRenderFrames in all), with the events that fall among them.
+    void renderAhead(int minimum);
     void convert(int channel, const float* input, int count);
 
     Render m_render;
@@ -79,12 +86,18 @@ private:
     int64_t m_hostFrames = 0;   // host frames delivered
     int64_t m_engineFrames = 0; // engine frames rendered
     int64_t m_inputFrames = 0;  // frames fed to libresample: the lead plus the engine's
+    // The first engine frame an event of a later block can land on: the engine renders up to it
+    // without waiting for further events.
+    int64_t m_renderLimit = 0;
 
     std::vector<ScheduledEvent> m_scheduled; // events not yet handed to the engine, ascending
     size_t m_scheduledHead = 0;
-    std::vector<MidiEvent> m_chunkEvents;
+    std::vector<MidiEvent> m_runEvents; // the events of one engine render
 
     std::array<std::array<float, kChunkFrames>, kChannels> m_input{};
+    // Engine frames rendered and not yet fed to libresample, from m_renderedHead on.
+    std::array<std::vector<float>, kChannels> m_rendered;
+    size_t m_renderedHead = 0;
     std::vector<float> m_converted;                    // one call's output of libresample
     std::array<std::vector<float>, kChannels> m_queue; // converted frames not yet delivered
 };

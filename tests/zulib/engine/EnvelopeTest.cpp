@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 using namespace zulib;
 
@@ -27,7 +30,107 @@ int ticksInStage(Envelope& envelope, float decayTime, float sustainLevel, int li
     return ticks;
 }
 
+// A run as ticks make it, one sample at a time: level times each tick's output, 0 while the
+// delay lasts; returns the samples spent in the delay and sets endedAt to the first sample
+// whose tick found the envelope ended.
+int tickRun(Envelope& envelope, float level, float* amplitudes, int count, float decayTime,
+            float sustainLevel, int& endedAt)
+{
+    endedAt = -1;
+    int delayed = 0;
+    for (int n = 0; n < count; ++n)
+    {
+        const float output = envelope.tick(decayTime, sustainLevel, kRate);
+        if (envelope.stage() == Envelope::Delay)
+        {
+            amplitudes[n] = 0;
+            delayed = n + 1;
+            continue;
+        }
+        if (endedAt < 0 && envelope.stage() == Envelope::End)
+            endedAt = n;
+        amplitudes[n] = level * output;
+    }
+    return delayed;
+}
+
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 } // namespace
+
+// A run rendered at once gives every sample, stage and end exactly as ticks one at a time do,
+// whatever lengths the runs have and wherever a stage ends inside one.
+TEST(Envelope, RunsGiveTheSameBitsAsTicks)
+{
+    struct Case
+    {
+        const char* name;
+        int delaySamples;
+        float attackTime, decayTime, sustainLevel;
+        int releaseAt; // sample of the note-off
+        float releaseTime;
+        bool fast;
+    };
+    const Case cases[] = {
+        {"all stages", 300, 0.01f, 0.05f, 0.4f, 9000, 0.02f, false},
+        {"no delay, no attack", 0, 0.0f, 0.03f, 0.25f, 4000, 0.01f, false},
+        {"sustain above the attack's end", 0, 0.004f, 0.2f, 1.0f, 2000, 0.005f, false},
+        {"release in the attack", 10, 0.1f, 0.1f, 0.5f, 700, 0.01f, false},
+        {"release in the delay", 1000, 0.1f, 0.1f, 0.5f, 200, 0.01f, false},
+        {"fast release in the decay", 0, 0.001f, 0.5f, 0.1f, 800, 0.0f, true},
+        {"release from the sustain to silence", 0, 0.0f, 0.00364583f, 0.00298182f, 600, 0.00364583f, false},
+        {"long delay", 5000, 0.002f, 0.01f, 0.6f, 7000, 0.003f, false},
+    };
+    const std::vector<int> runPatterns[] = {{64}, {1}, {7, 33, 1, 64, 2}, {16}};
+    constexpr int kSamples = 12000;
+    constexpr float kLevel = 0.73f;
+    for (const Case& c : cases)
+    {
+        for (const std::vector<int>& runs : runPatterns)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", first run " << runs.front());
+            Envelope ticked;
+            Envelope rendered;
+            ticked.start(c.delaySamples, c.attackTime);
+            rendered.start(c.delaySamples, c.attackTime);
+            std::vector<float> expected(64), actual(64);
+            int position = 0;
+            for (size_t r = 0; position < kSamples; ++r)
+            {
+                int count = runs[r % runs.size()];
+                if (position < c.releaseAt)
+                    count = std::min(count, c.releaseAt - position); // the note-off between runs
+                if (position == c.releaseAt)
+                {
+                    for (Envelope* envelope : {&ticked, &rendered})
+                    {
+                        if (c.fast)
+                            envelope->fastRelease(kRate);
+                        else
+                            envelope->release(c.releaseTime, kRate);
+                    }
+                }
+                int expectedEnd = 0, actualEnd = 0;
+                const int expectedDelay =
+                    tickRun(ticked, kLevel, expected.data(), count, c.decayTime, c.sustainLevel, expectedEnd);
+                const int actualDelay = rendered.render(kLevel, actual.data(), count, c.decayTime,
+                                                        c.sustainLevel, kRate, actualEnd);
+                ASSERT_EQ(actualDelay, expectedDelay) << "run at " << position;
+                ASSERT_EQ(actualEnd, expectedEnd) << "run at " << position;
+                for (int n = 0; n < count; ++n)
+                    ASSERT_TRUE(sameBits(actual[n], expected[n]))
+                        << "sample " << position + n << ": " << actual[n] << " against " << expected[n];
+                ASSERT_EQ(rendered.stage(), ticked.stage()) << "after the run at " << position;
+                ASSERT_TRUE(sameBits(rendered.value(), ticked.value()));
+                position += count;
+            }
+            EXPECT_EQ(rendered.stage(), Envelope::End);
+        }
+    }
+}
 
 TEST(Envelope, ZeroDelayAndAttackGiveFullLevelAtOnceThenDecayFromOne)
 {

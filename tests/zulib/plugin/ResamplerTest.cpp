@@ -237,6 +237,45 @@ TEST(Resampler, ConvertersAtOneRatePlayingTogetherConvertAsOneAlone)
     }
 }
 
+// Once a block's events are known the engine renders up to where the next block's could land,
+// in as few calls as the longest render allows, rather than a converter chunk at a time.
+TEST(Resampler, RendersEachBlockInFewLongRuns)
+{
+    for (const float hostRate : {44100.0f, 48000.0f, 96000.0f})
+    {
+        for (const int block : {64, 512, 4096})
+        {
+            SCOPED_TRACE(testing::Message() << hostRate << " Hz, blocks of " << block);
+            StairEngine engine;
+            int renders = 0;
+            std::unique_ptr<Resampler> resampler =
+                Resampler::create(hostRate,
+                                  [&](float* const* outputs, int frames, const std::vector<MidiEvent>& events)
+                                  {
+                                      ++renders;
+                                      engine.render(outputs, frames, events);
+                                  });
+            ASSERT_NE(resampler, nullptr);
+            std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
+            float* outputs[2] = {left.data(), right.data()};
+            const double enginePerBlock = block * 49920.0 / hostRate;
+            const int mostRenders = static_cast<int>(std::ceil(enginePerBlock / Resampler::kMaxRenderFrames));
+            std::vector<MidiEvent> none;
+            for (int b = 0; b < 40; ++b)
+            {
+                const int before = renders;
+                const int64_t framesBefore = engine.framesRendered;
+                ASSERT_EQ(resampler->process(outputs, block, none), block);
+                if (b < 2)
+                    continue; // the converter's look-ahead fills first
+                EXPECT_LE(renders - before, mostRenders) << "block " << b;
+                EXPECT_NEAR(static_cast<double>(engine.framesRendered - framesBefore), enginePerBlock, 1.0)
+                    << "block " << b;
+            }
+        }
+    }
+}
+
 TEST(Resampler, RefusesRatesThatAreNotPositiveNumbers)
 {
     for (float hostRate :
