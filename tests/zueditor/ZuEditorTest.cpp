@@ -351,7 +351,11 @@ TEST_F(EditorTest, AHeldKnobReachesTheHostBetweenBeginAndEndAndSendsSysex)
     EXPECT_EQ(glue.journal.back().rfind("end", 0), 0u);
     EXPECT_EQ(glue.journal[1], "edit " + std::to_string(kEnvAttackS1));
     EXPECT_GT(plugin.getParameter(kEnvAttackS1), 0.5f);
-    // One parameter-change message per edit, to the host's MIDI output.
+    // One parameter-change message per edit, to the host's MIDI output with the next block.
+    EXPECT_TRUE(host.sent.empty());
+    std::vector<float> left(64), right(64);
+    float* outputs[2] = {left.data(), right.data()};
+    plugin.process(outputs, 64);
     ASSERT_FALSE(host.sent.empty());
     EXPECT_EQ(host.sent.front().front(), 0xF0);
     EXPECT_EQ(host.sent.front().back(), 0xF7);
