@@ -155,6 +155,27 @@ Figures run(zulib::Plugin& plugin, int blocks, bool traffic)
     return figures;
 }
 
+// How long each host operation holds the engine lock, alone on the machine's time (median and
+// longest of its repetitions), beside the whole operation's time.
+template <typename Operation> void measureHold(zulib::Plugin& plugin, const char* what, Operation operation)
+{
+    constexpr int kRepetitions = 200;
+    std::vector<double> holds;
+    std::vector<double> totals;
+    for (int i = 0; i < kRepetitions; ++i)
+    {
+        plugin.takeLongestHold();
+        const auto start = Clock::now();
+        operation(i);
+        totals.push_back(microseconds(Clock::now() - start));
+        holds.push_back(static_cast<double>(plugin.takeLongestHold()) / 1000.0);
+    }
+    std::sort(holds.begin(), holds.end());
+    std::sort(totals.begin(), totals.end());
+    std::printf("  %-28s lock held: median %7.1f us, longest %7.1f us   whole call: median %8.1f us\n", what,
+                holds[holds.size() / 2], holds.back(), totals[totals.size() / 2]);
+}
+
 void print(const char* what, const Figures& figures)
 {
     std::printf("%-16s median %8.1f us   99.9%% %8.1f us   worst %8.1f us   longest lock wait %8.1f us", what,
@@ -185,6 +206,31 @@ int main(int argc, char** argv)
     print("without traffic", quiet);
     const Figures busy = run(plugin, blocks, true);
     print("with traffic", busy);
+
+    std::printf("Engine lock held by each host operation, %s:\n", "200 calls each");
+    std::vector<uint8_t> bank;
+    plugin.getState(bank, false);
+    measureHold(plugin, "restore the bank chunk", [&](int) { plugin.setState(bank, false); });
+    measureHold(plugin, "save the bank chunk",
+                [&](int)
+                {
+                    std::vector<uint8_t> saved;
+                    plugin.getState(saved, false);
+                });
+    measureHold(plugin, "switch program",
+                [&](int i) { plugin.setSingle(static_cast<uint32_t>(i * 37 % 768)); });
+    measureHold(plugin, "read a program's single",
+                [&](int i)
+                {
+                    zulib::Single single;
+                    plugin.getSingle(single, static_cast<uint32_t>(i));
+                });
+    measureHold(plugin, "search the names",
+                [&](int)
+                {
+                    std::vector<uint32_t> found;
+                    plugin.findSingles(found, "pad", 768);
+                });
 
     const double ratio = busy.percentile999 / quiet.percentile999;
     const bool percentileMet = ratio <= 1.5;

@@ -53,7 +53,12 @@ struct Browser : OpenEditor
         for (int i = 0; i < times; ++i)
             click(button);
     }
-    void store(uint32_t position, const zulib::Single& single) { plugin.storeSingle(position, single); }
+    // A store from the host's side, shown with the editor's next idle.
+    void store(uint32_t position, const zulib::Single& single)
+    {
+        plugin.storeSingle(position, single);
+        editor->applyPendingChanges();
+    }
     zulib::Single single(uint32_t position)
     {
         zulib::Single out;

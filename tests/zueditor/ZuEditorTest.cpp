@@ -100,6 +100,7 @@ TEST_F(EditorTest, SourcePagesBindTheS1ViewsToTheShownSource)
     open();
     for (uint32_t s = 0; s < 4; ++s)
         plugin.setParameter(kEnvAttackS1 + s, 0.1f * static_cast<float>(s + 1));
+    idle(); // host changes show with the next idle
     auto* knob = view<CAnimKnob>("Param_SourceS1EnvAttack");
     auto* label = view<CTextLabel>("Param_SourceS1EnvAttack");
     ASSERT_NE(knob, nullptr);
@@ -113,8 +114,10 @@ TEST_F(EditorTest, SourcePagesBindTheS1ViewsToTheShownSource)
 
     // Host changes reach the views of the shown source only.
     plugin.setParameter(kEnvAttackS1, 0.9f);
+    idle();
     EXPECT_FLOAT_EQ(knob->getValueNormalized(), 0.3f);
     plugin.setParameter(kEnvAttackS1 + 2, 0.5f);
+    idle();
     EXPECT_FLOAT_EQ(knob->getValueNormalized(), 0.5f);
 
     // Turning the knob edits the shown source's parameter.
@@ -340,6 +343,7 @@ TEST_F(EditorTest, AHeldKnobReachesTheHostBetweenBeginAndEndAndSendsSysex)
     auto* knob = view<CAnimKnob>("Param_SourceS1EnvAttack");
     ASSERT_NE(knob, nullptr);
     plugin.setParameter(kEnvAttackS1, 0.5f);
+    idle();
     glue.journal.clear();
     host.sent.clear();
     const CPoint start = centreOf(knob);
@@ -368,6 +372,7 @@ TEST_F(EditorTest, NotificationsFromAnotherThreadWaitForTheUiThread)
     auto* name = view<CTextEdit>("editSingleName");
     ASSERT_TRUE(knob && name);
     plugin.setParameter(kEnvAttackS1, 0.2f);
+    idle();
     const std::string nameBefore = name->getText();
     std::thread audio(
         [&]
