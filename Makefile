@@ -37,8 +37,9 @@ win32-test: win32
 	@cd $(WIN32_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@cmake --build $(BUILD) --target orvo-bench -j $(JOBS)
+	@cmake --build $(BUILD) --target orvo-bench orvo-realtime-bench -j $(JOBS)
 	@$(BUILD)/bench/orvo-bench
+	@$(BUILD)/bench/orvo-realtime-bench
 	@bash bench/side-by-side.sh $(BUILD)
 
 fuzz: deps

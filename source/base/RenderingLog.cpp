@@ -17,6 +17,7 @@ namespace
 {
 #ifndef _WIN32
 thread_local int t_renderingDepth = 0;
+thread_local size_t t_linesQueued = 0;
 #endif
 
 // A bounded queue for many producers and one consumer at a time: each slot carries a sequence
@@ -202,6 +203,11 @@ bool isRendering()
     return t_renderingDepth > 0;
 }
 
+size_t linesQueuedHere()
+{
+    return t_linesQueued;
+}
+
 LogWriterUse::LogWriterUse()
 {
     writerThread().acquire();
@@ -223,6 +229,11 @@ bool isRendering()
     return false;
 }
 
+size_t linesQueuedHere()
+{
+    return 0;
+}
+
 LogWriterUse::LogWriterUse() = default;
 LogWriterUse::~LogWriterUse() = default;
 #endif
@@ -237,6 +248,9 @@ namespace RenderingLog
 {
 bool push(std::string_view line)
 {
+#ifndef _WIN32
+    ++t_linesQueued;
+#endif
     return queue().push(line);
 }
 } // namespace RenderingLog

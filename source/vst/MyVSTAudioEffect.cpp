@@ -4,6 +4,7 @@
 #include "vst/zuui.h"
 #endif
 
+#include "base/LittleEndian.h"
 #include "base/log.h"
 #include "zulib/engine/Engine.h"
 #include "zulib/patch/Parameters.h"
@@ -53,19 +54,8 @@ int32_t truncateToInt32(double value)
     return static_cast<int32_t>(value);
 }
 
-void appendInt32(std::vector<uint8_t>& out, int32_t value)
-{
-    const uint32_t bits = static_cast<uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<uint8_t>(bits >> shift));
-}
-
-int32_t readInt32(const uint8_t* bytes)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-                                (static_cast<uint32_t>(bytes[2]) << 16) |
-                                (static_cast<uint32_t>(bytes[3]) << 24));
-}
+using base::appendInt32;
+using base::readInt32;
 } // namespace
 
 MyVSTAudioEffect::MyVSTAudioEffect(VstHostCallback host)
@@ -95,11 +85,56 @@ MyVSTAudioEffect::~MyVSTAudioEffect()
 #endif
 }
 
+intptr_t MyVSTAudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+{
+    // Closing deletes this object.
+    if (opcode == static_cast<int32_t>(vst24::PluginRequest::Close))
+        return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    const intptr_t result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    // Changes made while rendering (a program change in the MIDI stream) reach the host's
+    // display with its next request outside the audio callbacks: the editor's idle, or any
+    // other. Events arrive on the audio thread, right before the block.
+    if (opcode != static_cast<int32_t>(vst24::PluginRequest::ProcessEvents) && !onAudioThread())
+        sendWaitingDisplayUpdate();
+    return result;
+}
+
 void MyVSTAudioEffect::processReplacing(float**, float** outputs, int32_t frames)
 {
-    if (!outputs || !outputs[0] || !outputs[1] || frames <= 0)
-        return;
-    m_core.process(outputs, frames);
+    m_renderingThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    // What the last block sent has been read by now.
+    m_outgoing.count = 0;
+    if (outputs && outputs[0] && outputs[1] && frames > 0)
+        m_core.process(outputs, frames);
+    if (m_outgoing.count > 0)
+    {
+        auto* block = reinterpret_cast<VstEvents*>(m_outgoing.block.data());
+        block->numEvents = static_cast<int32_t>(m_outgoing.count);
+        block->reserved = 0;
+        for (size_t i = 0; i < m_outgoing.count; ++i)
+            block->events[i] = reinterpret_cast<VstEvent*>(&m_outgoing.events[i]);
+        sendVstEventsToHost(block);
+    }
+    m_renderingThread.store(std::thread::id(), std::memory_order_relaxed);
+}
+
+bool MyVSTAudioEffect::onAudioThread() const
+{
+    return m_renderingThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+void MyVSTAudioEffect::requestDisplayUpdate()
+{
+    m_displayUpdateWaiting.store(true, std::memory_order_relaxed);
+    if (!onAudioThread())
+        sendWaitingDisplayUpdate();
+}
+
+void MyVSTAudioEffect::sendWaitingDisplayUpdate()
+{
+    if (m_displayUpdateWaiting.load(std::memory_order_relaxed) &&
+        m_displayUpdateWaiting.exchange(false, std::memory_order_relaxed))
+        updateDisplay();
 }
 
 int32_t MyVSTAudioEffect::processEvents(VstEvents* events)
@@ -167,7 +202,7 @@ float MyVSTAudioEffect::getParameter(int32_t index)
 
 void MyVSTAudioEffect::setProgram(int32_t index)
 {
-    m_currentProgram = index;
+    m_program.store(index, std::memory_order_relaxed);
     m_core.setSingle(static_cast<uint32_t>(index));
 }
 
@@ -317,64 +352,48 @@ bool MyVSTAudioEffect::getVendorString(char* text)
 
 void MyVSTAudioEffect::onProgramChanged(uint32_t index)
 {
-    // The host's program follows the engine; the core call inside setProgram then finds the
-    // single already current.
-    if (static_cast<int32_t>(index) != getProgram())
-        setProgram(static_cast<int32_t>(index));
-    updateDisplay();
+    // The host's program follows the engine.
+    m_program.store(static_cast<int32_t>(index), std::memory_order_relaxed);
+    requestDisplayUpdate();
 }
 
 void MyVSTAudioEffect::onSingleChanged(uint32_t)
 {
-    updateDisplay();
+    requestDisplayUpdate();
 }
 
 void MyVSTAudioEffect::onCurrentSingleParametersChanged(uint32_t)
 {
-    updateDisplay();
+    requestDisplayUpdate();
 }
 
 void MyVSTAudioEffect::onSinglesChanged(uint32_t, uint32_t)
 {
-    updateDisplay();
+    requestDisplayUpdate();
 }
 
 void MyVSTAudioEffect::onParameterChanged(uint32_t index, float value)
 {
-    setParameterAutomated(static_cast<int32_t>(index), value);
+    // The core holds the value already; the host records it as automation.
+    reportAutomation(static_cast<int32_t>(index), value);
 }
 
 void MyVSTAudioEffect::sendSysex(const zulib::MidiEvent& event)
 {
-    // Short messages and SysEx go to the host in separate event blocks, short ones first. The
-    // blocks live on the stack: they are valid only for the duration of the callback.
-    if (event.sysex.empty())
-    {
-        VstMidiEvent midi{};
-        midi.type = static_cast<int32_t>(vst24::EventType::Midi);
-        midi.byteSize = sizeof(VstMidiEvent);
-        midi.deltaFrames = event.sampleOffset;
-        midi.midiData[0] = static_cast<char>(event.status);
-        midi.midiData[1] = static_cast<char>(event.data1);
-        midi.midiData[2] = static_cast<char>(event.data2);
-        VstEvents block{};
-        block.numEvents = 1;
-        block.events[0] = reinterpret_cast<VstEvent*>(&midi);
-        sendVstEventsToHost(&block);
+    // Collected for the end of the block that hands them over (the core sends MIDI only from
+    // there); a short message or one longer than the queue carries has no place here.
+    if (event.sysex.empty() || event.sysex.size() > zulib::MidiOutQueue::kMessageBytes ||
+        m_outgoing.count >= OutgoingMidi::kEvents)
         return;
-    }
-    if (event.sysex.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-        return;
-    VstMidiSysexEvent sysex{};
+    const size_t slot = m_outgoing.count++;
+    std::memcpy(m_outgoing.bytes[slot].data(), event.sysex.data(), event.sysex.size());
+    VstMidiSysexEvent& sysex = m_outgoing.events[slot];
+    sysex = VstMidiSysexEvent{};
     sysex.type = static_cast<int32_t>(vst24::EventType::Sysex);
     sysex.byteSize = sizeof(VstMidiSysexEvent);
     sysex.deltaFrames = event.sampleOffset;
     sysex.dumpBytes = static_cast<int32_t>(event.sysex.size());
-    sysex.sysexDump = reinterpret_cast<char*>(const_cast<uint8_t*>(event.sysex.data()));
-    VstEvents block{};
-    block.numEvents = 1;
-    block.events[0] = reinterpret_cast<VstEvent*>(&sysex);
-    sendVstEventsToHost(&block);
+    sysex.sysexDump = reinterpret_cast<char*>(m_outgoing.bytes[slot].data());
 }
 
 void MyVSTAudioEffect::getAdditionalState(std::vector<uint8_t>& out)

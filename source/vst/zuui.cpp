@@ -58,13 +58,20 @@ bool zuui::open(void* parentWindow)
     // The new editor registers itself with the core; the old one (a second open without close)
     // unregisters when destroyed, so the new one registers again afterwards.
     auto editor = std::make_unique<ZuEditor>(m_core, parentWindow, this, this, getRememberedRect());
+    if (!editor->isOpen())
+    {
+        // Destroying it unregisters it; an editor already open stays and registers again.
+        editor.reset();
+        if (m_editor != nullptr)
+            m_core->setEditor(m_editor.get());
+        else
+            AEffGUIEditor::close();
+        return false;
+    }
     const bool replaced = m_editor != nullptr;
     m_editor = std::move(editor);
     if (replaced)
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_core->engineLock());
         m_core->setEditor(m_editor.get());
-    }
     setFrame(m_editor->getFrame());
     m_open = true;
     setKnobMode(VSTGUI::kLinearMode);

@@ -22,29 +22,27 @@ using namespace VSTGUI;
 namespace
 {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
-
-constexpr uint32_t kFirstSourceId = 27; // Param_SourceS1Mute; four ids per source parameter
-constexpr uint32_t kLastSourceId = 106;
-constexpr uint32_t kFirstMuteId = 27;
-constexpr uint32_t kLastMuteId = 30;
-constexpr uint32_t kFirstCoarseId = 35;
-constexpr uint32_t kLastCoarseId = 38;
-constexpr uint32_t kFirstWaveId = 39;
-constexpr uint32_t kLastWaveId = 42;
-constexpr uint32_t kFirstKeyTrackId = 43;
-constexpr uint32_t kLastKeyTrackId = 46;
-constexpr uint32_t kFirstWideSwitchId = 47; // VibABend and PressureToFreq
-constexpr uint32_t kLastWideSwitchId = 54;
-constexpr uint32_t kFirstEnvelopeId = 63;
-constexpr uint32_t kLastEnvelopeId = 82;
-constexpr uint32_t kAmpModS1S2Id = 13;
-constexpr uint32_t kAmpModS3S4Id = 14;
-constexpr uint32_t kMix12Id = 107;
-constexpr uint32_t kMix34Id = 108;
-constexpr uint32_t kNameLength = 10;
+constexpr uint32_t kFirstSourceId = zulib::kFirstSourceParameter;
+constexpr uint32_t kLastSourceId = zulib::kLastSourceParameter;
+constexpr uint32_t kFirstMuteId = zulib::kSourceMuteParameter;
+constexpr uint32_t kLastMuteId = kFirstMuteId + 3;
+constexpr uint32_t kFirstCoarseId = zulib::kSourceCoarseParameter;
+constexpr uint32_t kLastCoarseId = kFirstCoarseId + 3;
+constexpr uint32_t kFirstWaveId = zulib::kSourceWaveParameter;
+constexpr uint32_t kLastWaveId = kFirstWaveId + 3;
+constexpr uint32_t kFirstKeyTrackId = zulib::kSourceKeyTrackParameter;
+constexpr uint32_t kLastKeyTrackId = kFirstKeyTrackId + 3;
+// VibABend and PressureToFreq, the wide switches.
+constexpr uint32_t kFirstWideSwitchId = zulib::kSourceVibABendParameter;
+constexpr uint32_t kLastWideSwitchId = zulib::kSourcePressureToFreqParameter + 3;
+constexpr uint32_t kFirstEnvelopeId = zulib::kSourceEnvDelayParameter;
+constexpr uint32_t kLastEnvelopeId = zulib::kSourceEnvReleaseParameter + 3;
+constexpr uint32_t kAmpModS1S2Id = zulib::kAmpModS1S2Parameter;
+constexpr uint32_t kAmpModS3S4Id = zulib::kAmpModS3S4Parameter;
+constexpr uint32_t kMix12Id = zulib::kMix12Parameter;
+constexpr uint32_t kMix34Id = zulib::kMix34Parameter;
+constexpr uint32_t kNameLength = zulib::kNameParameterCount;
 constexpr int kCoarseCentre = 84; // plain coarse value of no transposition
-constexpr const char* kMessageTitle = "Vesk' Orvo";
 constexpr const char* kOnlineNote = " (internet connection required)";
 
 bool inRange(uint32_t id, uint32_t first, uint32_t last)
@@ -70,7 +68,7 @@ float normalizedOf(uint32_t id, float plain)
 // The id the view of source parameter id serves when source is shown.
 uint32_t idForSource(uint32_t id, uint32_t source)
 {
-    return kFirstSourceId + source + ((id - kFirstSourceId) / 4) * 4;
+    return static_cast<uint32_t>(zulib::parameterForSource(static_cast<int>(id), static_cast<int>(source)));
 }
 
 template <class T> void rebind(base::StaticArray<T*, zulib::kParameterCount>& table, uint32_t source)
@@ -101,19 +99,13 @@ ZuEditor::ZuEditor(zulib::Plugin* plugin, void* parentWindow, VSTGUIEditorInterf
     : m_plugin(plugin), m_parentWindow(parentWindow), m_editorInterface(editorInterface),
       m_listener(listener), m_rect(rect), m_uiThread(std::this_thread::get_id())
 {
-    {
-        Lock lock(m_plugin->engineLock());
-        m_plugin->setEditor(this);
-    }
-    open();
+    m_plugin->setEditor(this);
+    m_opened = open();
 }
 
 ZuEditor::~ZuEditor()
 {
-    {
-        Lock lock(m_plugin->engineLock());
-        m_plugin->setEditor(nullptr);
-    }
+    m_plugin->setEditor(nullptr);
     if (m_logo != nullptr)
         m_logo->unregisterViewMouseListener(this);
     if (m_donate != nullptr)
@@ -165,7 +157,7 @@ bool ZuEditor::open()
     if (!description->parse())
     {
         LOG_LINE("Failed to parse UI description");
-        return true;
+        return false;
     }
     CView* rootView = description->createView("Orvo");
     auto* root = dynamic_cast<CViewContainer*>(rootView);
@@ -174,7 +166,7 @@ bool ZuEditor::open()
         LOG_LINE("Failed to create the view tree");
         if (rootView != nullptr)
             rootView->forget();
-        return true;
+        return false;
     }
     bindViews(root);
 
@@ -190,8 +182,12 @@ bool ZuEditor::open()
 
     m_frame = new CFrame(CRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom), m_editorInterface);
     m_frame->addView(root);
+    bool opened = true;
     if (m_parentWindow != nullptr && !m_frame->open(m_parentWindow))
+    {
         LOG_LINE("Failed to open the window");
+        opened = false;
+    }
     m_zoom = (m_rect.right - m_rect.left) / kDesignWidth;
     CGraphicsTransform scaling;
     scaling.scale(m_zoom, m_zoom);
@@ -206,7 +202,7 @@ bool ZuEditor::open()
             m_listener->onEditorResized();
     }
     m_frame->enableTooltips(true);
-    return true;
+    return opened;
 }
 
 void ZuEditor::bindViews(CViewContainer* root)
@@ -283,8 +279,8 @@ void ZuEditor::bindViews(CViewContainer* root)
     m_bitmapOff = backgroundOf(m_btMute[0]);
     m_bitmapOn = backgroundOf(m_btMute[1]);
     m_bitmapMuted = backgroundOf(m_btMute[2]);
-    m_bitmapOffWide = backgroundOf(m_kickButtons[47]);
-    m_bitmapOnWide = backgroundOf(m_kickButtons[51]);
+    m_bitmapOffWide = backgroundOf(m_kickButtons[zulib::kSourceVibABendParameter]);
+    m_bitmapOnWide = backgroundOf(m_kickButtons[zulib::kSourcePressureToFreqParameter]);
     for (CKickButton* mute : m_btMute)
         setBackground(mute, m_bitmapOff.get());
 
@@ -320,49 +316,30 @@ void ZuEditor::bindViews(CViewContainer* root)
 
 // --- Notifications -------------------------------------------------------------------------------
 
-void ZuEditor::onParameterChanged(uint32_t id, float value)
+// The core calls these with its engine lock held, on any thread: they only record, and the UI
+// thread shows the changes once the lock is released (after its own actions, and at idle).
+void ZuEditor::onParameterChanged(uint32_t id, float)
 {
     if (id >= kIds)
         return;
-    if (onUiThread())
-    {
-        showParameter(id, value);
-        return;
-    }
     m_dirtyParameters[id].store(true);
     m_anyDirty.store(true);
 }
 
 void ZuEditor::onSinglesChanged(uint32_t, uint32_t)
 {
-    if (onUiThread())
-    {
-        refreshSingles();
-        updateSingleName();
-        return;
-    }
     m_singlesDirty.store(true);
     m_anyDirty.store(true);
 }
 
 void ZuEditor::onSingleChanged(uint32_t)
 {
-    if (onUiThread())
-    {
-        refreshSingles();
-        return;
-    }
     m_singlesDirty.store(true);
     m_anyDirty.store(true);
 }
 
 void ZuEditor::onCurrentSingleParametersChanged(uint32_t)
 {
-    if (onUiThread())
-    {
-        showCurrentSingle();
-        return;
-    }
     m_currentSingleDirty.store(true);
     m_anyDirty.store(true);
 }
@@ -388,7 +365,7 @@ void ZuEditor::refreshSingles()
 
 void ZuEditor::applyPendingChanges()
 {
-    if (!m_anyDirty.exchange(false))
+    if (!onUiThread() || !m_anyDirty.exchange(false))
         return;
     for (uint32_t id = 0; id < kIds; ++id)
     {
@@ -471,9 +448,17 @@ void ZuEditor::editParameter(uint32_t id, float normalized)
     if (m_listener != nullptr)
         m_listener->onParameterEdited(id, normalized);
     m_plugin->sendParameterChange(id, normalized);
+    applyPendingChanges();
 }
 
 void ZuEditor::valueChanged(CControl* control)
+{
+    handleValueChange(control);
+    // What the core reported while it handled the change shows now that it is done.
+    applyPendingChanges();
+}
+
+void ZuEditor::handleValueChange(CControl* control)
 {
     if (control == nullptr)
         return;
@@ -584,10 +569,7 @@ void ZuEditor::editName()
         const char c = i < name.size() ? name[i] : ' ';
         editParameter(i, normalizedOf(i, static_cast<float>(static_cast<unsigned char>(c))));
     }
-    {
-        Lock lock(m_plugin->engineLock());
-        m_plugin->engine().setSingleName(name);
-    }
+    m_plugin->setSingleName(name);
     // The field shows what was stored, also when the name did not change.
     updateSingleName();
 }
@@ -604,14 +586,7 @@ void ZuEditor::swapSources(uint32_t id, float newNormalized)
     const int oldValue = zulib::roundParameterValue(plainOf(id, m_plugin->getParameter(id)));
     const int newValue = zulib::roundParameterValue(plainOf(id, newNormalized));
     if ((oldValue == 2) != (newValue == 2))
-    {
-        Lock lock(m_plugin->engineLock());
-        zulib::Engine& engine = m_plugin->engine();
-        zulib::Single single = engine.currentSingle();
-        const size_t first = id == kAmpModS1S2Id ? 0 : 2;
-        std::swap(single.sources[first], single.sources[first + 1]);
-        engine.storeSingle(engine.currentSingleIndex(), single);
-    }
+        m_plugin->swapSourcePair(id == kAmpModS1S2Id ? 0 : 1);
     editParameter(id, newNormalized);
 }
 
@@ -693,10 +668,7 @@ void ZuEditor::updateSingleName()
         return;
     zulib::Single single;
     m_plugin->getCurrentSingle(single);
-    std::string name(single.name, strnlen(single.name, sizeof(single.name)));
-    while (!name.empty() && name.back() == ' ')
-        name.pop_back();
-    m_editSingleName->setText(name);
+    m_editSingleName->setText(zulib::shownName(single));
 }
 
 // --- Zoom ----------------------------------------------------------------------------------------
@@ -741,7 +713,7 @@ void ZuEditor::askAndOpen(const std::string& question, const char* address)
         return;
     const auto owner = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(m_parentWindow));
     const std::string target = address;
-    m_frame->addPendingDialog(platform::startMessage(platform::MessageKind::Question, kMessageTitle, question,
+    m_frame->addPendingDialog(platform::startMessage(platform::MessageKind::Question, kDialogTitle, question,
                                                      owner,
                                                      [target](bool yes)
                                                      {

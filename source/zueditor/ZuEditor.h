@@ -5,8 +5,9 @@
 // (S1..S4), whose views serve the parameters of the source shown.
 //
 // Threads: views are touched only on the UI thread (the thread that built the editor). The
-// core's notifications may arrive on any thread with the engine lock held; there the editor
-// only records what changed, and applyPendingChanges (called from the glue's idle) shows it.
+// core's notifications may arrive on any thread with the engine lock held; the editor only
+// records what changed, and applyPendingChanges shows it on the UI thread once the lock is
+// released: after each of its own changes, and at the glue's idle.
 
 #include "base/staticarray.h"
 #include "platform/vstgui/vstgui.h"
@@ -97,15 +98,17 @@ public:
     // sends the instrument's parameter-change message.
     void editParameter(uint32_t id, float normalized);
 
-    // Shows what notifications from other threads recorded; UI thread only (the glue's idle).
+    // Shows what the core's notifications recorded; does nothing off the UI thread. Called at
+    // the glue's idle and after each of the editor's own changes.
     void applyPendingChanges();
 
     zulib::Plugin* getPlugin() const { return m_plugin; }
-    ZuEditorListener* getListener() const { return m_listener; }
     VSTGUI::CFrame* getFrame() const { return m_frame; }
+    // False when the window could not be built or opened in the parent given (no parent: the
+    // frame alone is built).
+    bool isOpen() const { return m_opened; }
     double getZoom() const { return m_zoom; }
     uint32_t getSelectedSource() const { return m_selectedSource; }
-    void* getParentWindow() const { return m_parentWindow; }
     const EditorRect& getRect() const { return m_rect; }
     uiDisplay* getDisplay() const { return m_display.get(); }
     uiTuning* getTuning() const { return m_tuning.get(); }
@@ -128,6 +131,8 @@ public:
     VSTGUI::CMouseEventResult viewOnMouseDown(VSTGUI::CView* view, VSTGUI::CPoint where,
                                               VSTGUI::CButtonState buttons) override;
 
+    // The title of the editor's message boxes.
+    static constexpr const char* kDialogTitle = "Vesk' Orvo";
     // The addresses the logo and the donation button offer.
     static constexpr const char* kWebsiteAddress = "https://orvo.vesk-quendrel.example/";
     static constexpr const char* kDonationAddress = "https://orvo.vesk-quendrel.example/donate";
@@ -138,6 +143,7 @@ private:
 
     bool open();
     void bindViews(VSTGUI::CViewContainer* root);
+    void handleValueChange(VSTGUI::CControl* control);
     void showParameter(uint32_t id, float value);
     void showCurrentSingle();
     // The patch browser shows its current page again.
@@ -198,6 +204,7 @@ private:
     double m_zoom = 1.0;
     EditorRect m_rect;
     VSTGUI::CFrame* m_frame = nullptr;
+    bool m_opened = false;
 
     // What notifications from other threads left for the UI thread.
     std::thread::id m_uiThread;

@@ -89,11 +89,7 @@ void uiDisplay::setLine(const Line& cells, std::string_view text)
 void uiDisplay::showCurrentSingle()
 {
     zulib::Plugin* plugin = m_editor->getPlugin();
-    uint32_t index = 0;
-    {
-        std::lock_guard<std::recursive_mutex> lock(plugin->engineLock());
-        index = plugin->getCurrentSingleIndex();
-    }
+    const uint32_t index = plugin->getCurrentSingleIndex();
     zulib::Single single;
     if (!plugin->getSingle(single, index))
         single = zulib::Single{};

@@ -9,11 +9,11 @@ using namespace VSTGUI;
 namespace
 {
 // First parameter id of each envelope stage for S1; S2..S4 follow at +1..+3.
-constexpr uint32_t EnvDelayS1 = 63;
-constexpr uint32_t EnvAttackS1 = 67;
-constexpr uint32_t EnvDecayS1 = 71;
-constexpr uint32_t EnvSustainS1 = 75;
-constexpr uint32_t EnvReleaseS1 = 79;
+constexpr uint32_t EnvDelayS1 = zulib::kSourceEnvDelayParameter;
+constexpr uint32_t EnvAttackS1 = zulib::kSourceEnvAttackParameter;
+constexpr uint32_t EnvDecayS1 = zulib::kSourceEnvDecayParameter;
+constexpr uint32_t EnvSustainS1 = zulib::kSourceEnvSustainParameter;
+constexpr uint32_t EnvReleaseS1 = zulib::kSourceEnvReleaseParameter;
 
 constexpr CColor FillTop{0, 213, 65, 255};
 constexpr CColor FillBottom{0, 85, 36, 255};

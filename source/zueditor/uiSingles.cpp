@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 using namespace VSTGUI;
 
@@ -18,15 +17,6 @@ constexpr const char* ButtonNames[] = {"btBankDec",      "btBankInc",     "btBan
                                        "btSingleImport", "btSingleExport"};
 // Captions of buttons that take no input.
 constexpr CColor DisabledCaptionColor{100, 100, 100, 255};
-
-// The name up to its terminator without trailing spaces.
-std::string trimmedName(const zulib::Single& single)
-{
-    std::string name(single.name, strnlen(single.name, sizeof single.name));
-    while (!name.empty() && name.back() == ' ')
-        name.pop_back();
-    return name;
-}
 
 // Bank names as the page title shows them: ROM cards spelled out, the internal bank as factory.
 std::string pageTitle(const std::string& bankName)
@@ -99,37 +89,29 @@ uiSingles::~uiSingles()
 void uiSingles::showPage(uint32_t first)
 {
     zulib::Plugin& plugin = *m_editor->getPlugin();
-    const uint32_t current = plugin.getCurrentSingleIndex();
+    // One look at the bank for the whole page.
+    std::vector<uint32_t> positions;
+    positions.reserve(PageSize);
+    for (uint32_t k = 0; k < PageSize && first + k < m_list.size(); ++k)
+        positions.push_back(m_list[first + k]);
+    std::vector<zulib::SingleListing> page;
+    const uint32_t current = plugin.listSingles(positions, page);
     for (uint32_t k = 0; k < PageSize; ++k)
     {
         CTextLabel* label = m_labels[k];
         if (label == nullptr)
             continue;
-        if (first + k >= m_list.size())
+        if (k >= positions.size())
         {
             label->setText({});
             continue;
         }
-        const uint32_t position = m_list[first + k];
-        zulib::Single single;
-        if (!plugin.getSingle(single, position))
-            single = zulib::Single{};
-        bool modified;
-        {
-            std::lock_guard lock(plugin.engineLock());
-            modified = plugin.engine().isSingleModified(position);
-        }
-        label->setText(zulib::Engine::storageLocationName(position) + " " + trimmedName(single) +
-                       (modified ? "*" : ""));
+        const uint32_t position = positions[k];
+        label->setText(zulib::Engine::storageLocationName(position) + " " + zulib::shownName(page[k].single) +
+                       (page[k].modified ? "*" : ""));
         label->setFontColor(position == current ? m_colorCurrent : m_colorNormal);
     }
-
-    bool currentModified;
-    {
-        std::lock_guard lock(plugin.engineLock());
-        currentModified = plugin.engine().isSingleModified(current);
-    }
-    setButtonEnabled(SingleReset, currentModified);
+    setButtonEnabled(SingleReset, plugin.isSingleModified(current));
 
     m_first = first;
 
@@ -144,10 +126,8 @@ void uiSingles::showPage(uint32_t first)
 void uiSingles::selectSingle(uint32_t position)
 {
     zulib::Plugin& plugin = *m_editor->getPlugin();
-    {
-        std::lock_guard lock(plugin.engineLock());
-        plugin.engine().setSingle(position);
-    }
+    plugin.setSingle(position);
+    m_editor->applyPendingChanges();
     const auto found = std::find(m_list.begin(), m_list.end(), position);
     const uint32_t index = found == m_list.end() ? 0 : static_cast<uint32_t>(found - m_list.begin());
     uint32_t page = m_first;
@@ -265,15 +245,15 @@ void uiSingles::askResetSingle()
     zulib::Plugin& plugin = *m_editor->getPlugin();
     const uint32_t current = plugin.getCurrentSingleIndex();
     zulib::Single factory;
-    {
-        std::lock_guard lock(plugin.engineLock());
-        if (current < plugin.engine().factorySingleCount())
-            factory = plugin.engine().factorySingle(current);
-    }
+    plugin.getFactorySingle(factory, current);
     ask("Do you want to reset the selected Single to factory defaults? Factory Preset is:\n\n" +
             zulib::Engine::bankName(current) + " - " + zulib::Engine::storageLocationName(current) + " " +
-            trimmedName(factory),
-        [this, current] { m_editor->getPlugin()->resetSingle(current); });
+            zulib::shownName(factory),
+        [this, current]
+        {
+            m_editor->getPlugin()->resetSingle(current);
+            m_editor->applyPendingChanges();
+        });
 }
 
 void uiSingles::askResetPage()
@@ -287,12 +267,13 @@ void uiSingles::askResetPage()
             const uint32_t end = std::min(first + PageSize, plugin.getSingleCount());
             for (uint32_t i = first; i < end; ++i)
                 plugin.resetSingle(i);
+            m_editor->applyPendingChanges();
         });
 }
 
 void uiSingles::ask(const std::string& text, std::function<void()> onYes)
 {
-    askQuestion(m_editor->getFrame(), "Vesk' Orvo", text,
+    askQuestion(m_editor->getFrame(), ZuEditor::kDialogTitle, text,
                 [onYes = std::move(onYes)](bool yes)
                 {
                     if (yes)
@@ -303,5 +284,5 @@ void uiSingles::ask(const std::string& text, std::function<void()> onYes)
 void uiSingles::notify(const std::string& text)
 {
     LOG_LINE(text);
-    showNotice(m_editor->getFrame(), "Vesk' Orvo", text);
+    showNotice(m_editor->getFrame(), ZuEditor::kDialogTitle, text);
 }

@@ -157,11 +157,8 @@ void uiSingles::importSingles(const std::string& path, uint32_t button, uint32_t
         return;
     }
     zulib::Plugin& plugin = *m_editor->getPlugin();
-    bool stored;
-    {
-        std::lock_guard lock(plugin.engineLock());
-        stored = plugin.engine().storeSingle(index, sysex.singles.front());
-    }
+    const bool stored = plugin.storeSingle(index, sysex.singles.front());
+    m_editor->applyPendingChanges();
     if (!stored)
         notify("Failed to import single");
 }
@@ -171,7 +168,9 @@ void uiSingles::importPage(const std::vector<zulib::Single>& singles, uint32_t f
     auto store = [this, singles, first]
     {
         zulib::Plugin& plugin = *m_editor->getPlugin();
-        if (plugin.setSingles(first, singles))
+        const bool stored = plugin.setSingles(first, singles);
+        m_editor->applyPendingChanges();
+        if (stored)
             return;
         // The core also answers false when every single was already in place: no refusal then.
         for (uint32_t k = 0; k < singles.size(); ++k)

@@ -1,6 +1,7 @@
 #include "zueditor/uiSourceMix.h"
 
 #include "zueditor/ZuEditor.h"
+#include "zulib/patch/Parameters.h"
 #include "zulib/plugin/Plugin.h"
 
 #include <cmath>
@@ -9,8 +10,8 @@ using namespace VSTGUI;
 
 namespace
 {
-constexpr uint32_t Mix12 = 107; // vertical position
-constexpr uint32_t Mix34 = 108; // horizontal position
+constexpr uint32_t Mix12 = zulib::kMix12Parameter; // vertical position
+constexpr uint32_t Mix34 = zulib::kMix34Parameter; // horizontal position
 } // namespace
 
 uiSourceMix::uiSourceMix(ZuEditor* editor) : m_editor(editor)

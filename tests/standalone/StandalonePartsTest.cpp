@@ -276,6 +276,9 @@ TEST_F(LiveOrvo, PlaysWhatTheRingsBringAndHandsTheRepliesOn)
     ASSERT_TRUE(midi.push(programChange, sizeof programChange));
     ASSERT_TRUE(midi.push(request, sizeof request));
     renderRms(1);
+    // The instrument asks for the display update outside the audio callbacks: with the window's
+    // next idle.
+    instrument.plugin->idleEditor();
     EXPECT_TRUE(host.takeDisplayChanged());
     EXPECT_EQ(instrument.plugin->dispatch(vst24::PluginRequest::GetProgram), 7);
     std::vector<std::vector<uint8_t>> replies;

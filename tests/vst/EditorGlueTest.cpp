@@ -156,10 +156,11 @@ TEST_F(EditorGlue, ASecondOpenWithoutCloseLeavesTheNewEditorRegistered)
     ZuEditor* second = effect.glue->getZuEditor();
     EXPECT_NE(second, nullptr);
     (void)first;
-    // A change on the UI thread reaches the new editor's views at once.
+    // A change from the host reaches the new editor's views with the next idle.
     auto* knob = second->initView<CAnimKnob>("Param_SourceS1EnvAttack");
     ASSERT_NE(knob, nullptr);
     effect.core.setParameter(67, 0.75f);
+    effect.glue->idle();
     EXPECT_FLOAT_EQ(knob->getValueNormalized(), 0.75f);
 }
 

@@ -405,7 +405,14 @@ TEST(OrvoModule, ProgramChangeInTheStreamIsReportedAsAutomationThenDisplayUpdate
 {
     auto plugin = orvo();
     render(*plugin, 512, {midi(0, 0xB0, 32, 1), midi(17, 0xC0, 5, 0)});
+    // Automation is reported from the block; the display update waits for a request from
+    // outside the audio callbacks, and the block's several changes make one.
+    EXPECT_FALSE(plugin->record().automations.empty());
+    EXPECT_EQ(plugin->record().updateDisplayCount, 0);
     EXPECT_EQ(plugin->dispatch(PluginRequest::GetProgram), 69);
+    EXPECT_EQ(plugin->record().updateDisplayCount, 1);
+    plugin->dispatch(PluginRequest::GetProgram);
+    EXPECT_EQ(plugin->record().updateDisplayCount, 1);
     const vst24::HostRecord& record = plugin->record();
     ASSERT_FALSE(record.automations.empty());
     // The host's values now match what it was told.

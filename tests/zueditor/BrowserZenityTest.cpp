@@ -136,8 +136,5 @@ TEST(BrowserWithZenity, ExportsTheCurrentSingleAndImportsItElsewhere)
     ASSERT_TRUE(open.idleUntilDialogsClosed());
     EXPECT_EQ(open.single(500), before);
     EXPECT_EQ(open.single(45), before);
-    {
-        std::lock_guard lock(open.plugin.engineLock());
-        EXPECT_TRUE(open.plugin.engine().isSingleModified(500));
-    }
+    EXPECT_TRUE(open.plugin.isSingleModified(500));
 }

@@ -45,6 +45,7 @@ TEST_F(EditorTest, TheDisplayRunsItsStartUpSequenceThenShowsTheCurrentSingle)
 
     // A switch to a ROM bank single shows its bank and location.
     plugin.setSingle(100);
+    idle();
     EXPECT_EQ(display.lineText(0), "SINGLE " + zulib::Engine::bankName(100));
     EXPECT_EQ(display.lineText(1), singleLine(plugin, 100));
 }
@@ -73,6 +74,7 @@ TEST_F(EditorTest, AProgramChangeDuringTheSequenceShowsAtOnceAndAgainAtTheEnd)
     uiDisplay& display = *editor->getDisplay();
     advance(1000);
     plugin.setSingle(7);
+    idle();
     EXPECT_EQ(display.lineText(1), singleLine(plugin, 7));
     advance(1000);
     EXPECT_EQ(display.lineText(1), singleLine(plugin, 7));

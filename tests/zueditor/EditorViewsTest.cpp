@@ -59,6 +59,7 @@ TEST(EnvelopeGraph, ShapeFollowsTheShownSourcesEnvelope)
         open.plugin.setParameter(71 + source, decay);
         open.plugin.setParameter(75 + source, sustain);
         open.plugin.setParameter(79 + source, release);
+        open.editor->applyPendingChanges(); // host changes show at idle
         open.frame()->idle();
     };
 
@@ -90,6 +91,7 @@ TEST(EnvelopeGraph, ShapeFollowsTheShownSourcesEnvelope)
     setEnvelope(2, 0, 0, 0, 1, 0);
     EXPECT_EQ(filledColumns(open, rect), columns);
     open.editor->selectSource(2);
+    open.editor->applyPendingChanges(); // host changes show at idle
     open.frame()->idle();
     columns = filledColumns(open, rect);
     EXPECT_TRUE(columns[1]);
@@ -101,6 +103,7 @@ TEST(SourceMix, RightClickCentresAndSetsBothMixesToTheMiddle)
     OpenEditor open;
     open.plugin.setParameter(Mix12, 0.3f);
     open.plugin.setParameter(Mix34, 0.6f);
+    open.editor->applyPendingChanges(); // host changes show at idle
     open.frame()->idle();
     open.glue.edits.clear();
 
@@ -145,6 +148,7 @@ TEST(SourceMix, HostAutomationOutsideTheCircleShowsOnItsEdge)
     OpenEditor open;
     open.plugin.setParameter(Mix12, 0.f);
     open.plugin.setParameter(Mix34, 0.f);
+    open.editor->applyPendingChanges(); // host changes show at idle
     open.frame()->idle();
     const double edge = 123 - 123 / std::sqrt(2.0);
     EXPECT_NEAR(throttleTopLeft(open).x, edge, 0.01);
@@ -155,6 +159,7 @@ TEST(SourceMix, HostAutomationOutsideTheCircleShowsOnItsEdge)
     // Inside the circle the throttle sits exactly where the values say.
     open.plugin.setParameter(Mix12, 0.25f);
     open.plugin.setParameter(Mix34, 0.75f);
+    open.editor->applyPendingChanges(); // host changes show at idle
     open.frame()->idle();
     EXPECT_NEAR(throttleTopLeft(open).x, 0.75 * 246.0001, 0.01);
     EXPECT_NEAR(throttleTopLeft(open).y, 0.25 * 246, 0.01);

@@ -36,9 +36,8 @@ struct Browser : OpenEditor
         std::string name = single.name;
         while (!name.empty() && name.back() == ' ')
             name.pop_back();
-        std::lock_guard lock(plugin.engineLock());
         return zulib::Engine::storageLocationName(position) + " " + name +
-               (plugin.engine().isSingleModified(position) ? "*" : "");
+               (plugin.isSingleModified(position) ? "*" : "");
     }
     void expectPage(uint32_t first)
     {
@@ -54,10 +53,11 @@ struct Browser : OpenEditor
         for (int i = 0; i < times; ++i)
             click(button);
     }
+    // A store from the host's side, shown with the editor's next idle.
     void store(uint32_t position, const zulib::Single& single)
     {
-        std::lock_guard lock(plugin.engineLock());
-        plugin.engine().storeSingle(position, single);
+        plugin.storeSingle(position, single);
+        editor->applyPendingChanges();
     }
     zulib::Single single(uint32_t position)
     {

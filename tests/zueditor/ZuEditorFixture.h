@@ -130,9 +130,11 @@ protected:
         frame().onPlatformMouseUp(point, buttons);
         idle();
     }
+    // A host change, shown with the next idle.
     void setPlain(uint32_t id, float plain)
     {
         plugin.setParameter(id, zulib::parameterDescriptions[id].normalize(plain));
+        idle();
     }
     int plainOf(uint32_t id)
     {

@@ -100,6 +100,7 @@ TEST_F(EditorTest, SourcePagesBindTheS1ViewsToTheShownSource)
     open();
     for (uint32_t s = 0; s < 4; ++s)
         plugin.setParameter(kEnvAttackS1 + s, 0.1f * static_cast<float>(s + 1));
+    idle(); // host changes show with the next idle
     auto* knob = view<CAnimKnob>("Param_SourceS1EnvAttack");
     auto* label = view<CTextLabel>("Param_SourceS1EnvAttack");
     ASSERT_NE(knob, nullptr);
@@ -113,8 +114,10 @@ TEST_F(EditorTest, SourcePagesBindTheS1ViewsToTheShownSource)
 
     // Host changes reach the views of the shown source only.
     plugin.setParameter(kEnvAttackS1, 0.9f);
+    idle();
     EXPECT_FLOAT_EQ(knob->getValueNormalized(), 0.3f);
     plugin.setParameter(kEnvAttackS1 + 2, 0.5f);
+    idle();
     EXPECT_FLOAT_EQ(knob->getValueNormalized(), 0.5f);
 
     // Turning the knob edits the shown source's parameter.
@@ -340,6 +343,7 @@ TEST_F(EditorTest, AHeldKnobReachesTheHostBetweenBeginAndEndAndSendsSysex)
     auto* knob = view<CAnimKnob>("Param_SourceS1EnvAttack");
     ASSERT_NE(knob, nullptr);
     plugin.setParameter(kEnvAttackS1, 0.5f);
+    idle();
     glue.journal.clear();
     host.sent.clear();
     const CPoint start = centreOf(knob);
@@ -351,7 +355,11 @@ TEST_F(EditorTest, AHeldKnobReachesTheHostBetweenBeginAndEndAndSendsSysex)
     EXPECT_EQ(glue.journal.back().rfind("end", 0), 0u);
     EXPECT_EQ(glue.journal[1], "edit " + std::to_string(kEnvAttackS1));
     EXPECT_GT(plugin.getParameter(kEnvAttackS1), 0.5f);
-    // One parameter-change message per edit, to the host's MIDI output.
+    // One parameter-change message per edit, to the host's MIDI output with the next block.
+    EXPECT_TRUE(host.sent.empty());
+    std::vector<float> left(64), right(64);
+    float* outputs[2] = {left.data(), right.data()};
+    plugin.process(outputs, 64);
     ASSERT_FALSE(host.sent.empty());
     EXPECT_EQ(host.sent.front().front(), 0xF0);
     EXPECT_EQ(host.sent.front().back(), 0xF7);
@@ -364,6 +372,7 @@ TEST_F(EditorTest, NotificationsFromAnotherThreadWaitForTheUiThread)
     auto* name = view<CTextEdit>("editSingleName");
     ASSERT_TRUE(knob && name);
     plugin.setParameter(kEnvAttackS1, 0.2f);
+    idle();
     const std::string nameBefore = name->getText();
     std::thread audio(
         [&]

@@ -117,6 +117,13 @@ void AudioEffect::setParameterAutomated(int32_t index, float value)
     if (index < 0 || index >= m_effect.numParams)
         return;
     setParameter(index, value);
+    reportAutomation(index, value);
+}
+
+void AudioEffect::reportAutomation(int32_t index, float value)
+{
+    if (index < 0 || index >= m_effect.numParams)
+        return;
     callHost(vst24::HostRequest::Automate, index, 0, nullptr, value);
 }
 

@@ -82,6 +82,8 @@ public:
     int32_t getMasterVersion();
     // Sets the parameter and reports the change to the host as automation.
     virtual void setParameterAutomated(int32_t index, float value);
+    // Reports a change the plug-in has already applied to the host as automation.
+    void reportAutomation(int32_t index, float value);
 
 protected:
     void setFlag(int32_t flag, bool state);

@@ -170,9 +170,9 @@ void Engine::applyChangedParameters()
     {
         const int id = m_parameters.changedId(k);
         const float value = m_parameters.currentValue(id);
-        if (id >= kSingleParameterCount)
+        if (id == kMix12Parameter || id == kMix34Parameter)
         {
-            const int first = id == kSingleParameterCount ? 0 : 2; // Mix 1/2 or Mix 3/4
+            const int first = id == kMix12Parameter ? 0 : 2;
             m_controls.sourceGains[first] = std::min(1.0f - value, 1.0f);
             m_controls.sourceGains[first + 1] = std::min(1.0f + value, 1.0f);
             continue;

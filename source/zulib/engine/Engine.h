@@ -49,6 +49,18 @@ struct MidiSettings
 };
 static_assert(sizeof(MidiSettings) == 44);
 
+// Everything the state chunk holds: what captureState copies out of the engine and readState
+// reads (and checks) from a chunk, before any of it is applied.
+struct EngineState
+{
+    MidiSettings midiSettings;
+    std::vector<float> values;
+    std::vector<uint8_t> blob; // the listener's record, opaque to the engine
+    int32_t currentSingle = 0;
+    std::vector<Single> singles;
+    Tuning tuning = Tuning::equalTemperament();
+};
+
 class Engine
 {
 public:
@@ -100,6 +112,14 @@ public:
     static std::string bankName(uint32_t index);
     void saveState(std::vector<uint8_t>& out);
     bool loadState(const std::vector<uint8_t>& chunk);
+    // The same two steps apart, so that the slow halves run without the engine lock: copy the
+    // state out (without the listener's record) and encode it; decode and check a chunk (the
+    // settings a shorter block lacks keep the values state holds) and put it in place. applyState
+    // swaps the bank in, so the one it replaces leaves with state.
+    void captureState(EngineState& state) const;
+    static void writeState(const EngineState& state, std::vector<uint8_t>& out);
+    static bool readState(const std::vector<uint8_t>& chunk, EngineState& state);
+    void applyState(EngineState& state);
     void dumpSingle(const Single& single);
     void handleSysex(const std::vector<uint8_t>& message);
     bool parameterToSysex(int parameterId, float normalizedValue);

@@ -3,6 +3,7 @@
 
 #include "zulib/engine/Engine.h"
 
+#include "base/LittleEndian.h"
 #include "base/log.h"
 #include "zulib/patch/Sysex.h"
 #include "zulib/tuning/Mts.h"
@@ -29,12 +30,7 @@ constexpr uint8_t kReplyRefused = 0x42;
 constexpr uint8_t kReplyMachineId = 0x61;
 constexpr uint32_t kHighestStorageNumber = 127;
 
-void appendInt32(std::vector<uint8_t>& out, int32_t value)
-{
-    const uint32_t bits = static_cast<uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<uint8_t>(bits >> shift));
-}
+using base::appendInt32;
 
 void appendFloat(std::vector<uint8_t>& out, float value)
 {
@@ -53,11 +49,8 @@ public:
     {
         if (remaining() < 4)
             return fail();
-        uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits |= static_cast<uint32_t>(m_chunk[m_position + i]) << (8 * i);
+        out = base::readInt32(m_chunk.data() + m_position);
         m_position += 4;
-        out = static_cast<int32_t>(bits);
         return true;
     }
 
@@ -99,16 +92,6 @@ private:
 
     const std::vector<uint8_t>& m_chunk;
     size_t m_position = 0;
-};
-
-// Everything a chunk holds, read and checked before any of it is applied.
-struct ParsedState
-{
-    MidiSettings midiSettings;
-    std::vector<float> values;
-    std::vector<uint8_t> blob;
-    int32_t currentSingle = 0;
-    std::vector<Single> singles;
 };
 
 // The short reply of the instrument's protocol with its function code.
@@ -229,59 +212,86 @@ bool Engine::isSingleModified(uint32_t index) const
 
 void Engine::saveState(std::vector<uint8_t>& out)
 {
+    EngineState state;
+    captureState(state);
+    m_listener.getAdditionalState(state.blob);
+    writeState(state, out);
+}
+
+void Engine::captureState(EngineState& state) const
+{
+    state.midiSettings = m_midiSettings;
+    state.values.resize(kParameterCount);
+    for (int id = 0; id < kParameterCount; ++id)
+        state.values[static_cast<size_t>(id)] = normalizedValue(id);
+    state.currentSingle = static_cast<int32_t>(m_currentSingle);
+    state.singles.assign(m_singles.begin(), m_singles.end());
+    state.tuning = m_tuning;
+}
+
+void Engine::writeState(const EngineState& state, std::vector<uint8_t>& out)
+{
+    const MidiSettings& midiSettings = state.midiSettings;
+    const std::vector<Single>& singles = state.singles;
     appendInt32(out, kStateVersion);
 
     appendInt32(out, static_cast<int32_t>(sizeof(MidiSettings)));
     const int32_t settings[] = {
-        m_midiSettings.midiChannel,
-        m_midiSettings.omni,
-        m_midiSettings.programChangeEnabled,
-        m_midiSettings.channelPressureEnabled,
-        m_midiSettings.reserved1,
-        m_midiSettings.modWheelEnabled,
-        m_midiSettings.volumeEnabled,
-        m_midiSettings.sustainEnabled,
-        m_midiSettings.reserved2,
-        m_midiSettings.sysexEnabled,
-        m_midiSettings.panEnabled,
+        midiSettings.midiChannel,
+        midiSettings.omni,
+        midiSettings.programChangeEnabled,
+        midiSettings.channelPressureEnabled,
+        midiSettings.reserved1,
+        midiSettings.modWheelEnabled,
+        midiSettings.volumeEnabled,
+        midiSettings.sustainEnabled,
+        midiSettings.reserved2,
+        midiSettings.sysexEnabled,
+        midiSettings.panEnabled,
     };
     static_assert(sizeof settings == sizeof(MidiSettings));
     for (int32_t field : settings)
         appendInt32(out, field);
 
-    appendInt32(out, kParameterCount);
-    for (int id = 0; id < kParameterCount; ++id)
-        appendFloat(out, normalizedValue(id));
+    appendInt32(out, static_cast<int32_t>(state.values.size()));
+    for (float value : state.values)
+        appendFloat(out, value);
 
-    std::vector<uint8_t> blob;
-    m_listener.getAdditionalState(blob);
-    appendInt32(out, static_cast<int32_t>(blob.size()));
-    out.insert(out.end(), blob.begin(), blob.end());
+    appendInt32(out, static_cast<int32_t>(state.blob.size()));
+    out.insert(out.end(), state.blob.begin(), state.blob.end());
 
-    appendInt32(out, static_cast<int32_t>(m_currentSingle));
-    appendInt32(out, static_cast<int32_t>(m_singles.size()));
+    appendInt32(out, state.currentSingle);
+    appendInt32(out, static_cast<int32_t>(singles.size()));
 
     // The bank as all-singles dumps; location I and i alternate so each pair of dumps reads back
     // as the 64 singles of one instrument bank.
     std::vector<Single> group(kSinglesPerDump);
     std::vector<uint8_t> message;
-    for (size_t g = 0; (g + 1) * kSinglesPerDump <= m_singles.size(); ++g)
+    for (size_t g = 0; (g + 1) * kSinglesPerDump <= singles.size(); ++g)
     {
-        std::copy_n(m_singles.begin() + static_cast<std::ptrdiff_t>(g * kSinglesPerDump), kSinglesPerDump,
+        std::copy_n(singles.begin() + static_cast<std::ptrdiff_t>(g * kSinglesPerDump), kSinglesPerDump,
                     group.begin());
         const StorageLocation location = g % 2 == 0 ? StorageLocation::I : StorageLocation::i;
         if (Sysex::writeSingles(message, group, 0, location, 0))
             out.insert(out.end(), message.begin(), message.end());
     }
-    appendTuning(out, m_tuning);
+    appendTuning(out, state.tuning);
 }
 
 bool Engine::loadState(const std::vector<uint8_t>& chunk)
 {
+    EngineState state;
+    state.midiSettings = m_midiSettings;
+    if (!readState(chunk, state))
+        return false;
+    applyState(state);
+    return true;
+}
+
+bool Engine::readState(const std::vector<uint8_t>& chunk, EngineState& state)
+{
     // Read and check the whole chunk first, so that a chunk that is refused changes nothing.
     ChunkReader reader(chunk);
-    ParsedState state;
-    state.midiSettings = m_midiSettings;
 
     int32_t version = 0;
     if (!reader.readInt32(version))
@@ -337,7 +347,7 @@ bool Engine::loadState(const std::vector<uint8_t>& chunk)
         }
     }
 
-    const Tuning tuning = storedTuning(chunk, reader.position());
+    state.tuning = storedTuning(chunk, reader.position());
     Sysex bank;
     bank.read(chunk.data() + reader.position(), reader.remaining(), Sysex::AnyChannel);
     state.singles = std::move(bank.singles);
@@ -353,14 +363,18 @@ bool Engine::loadState(const std::vector<uint8_t>& chunk)
         return false;
     }
 
-    // Apply.
+    return true;
+}
+
+void Engine::applyState(EngineState& state)
+{
     m_midiSettings = state.midiSettings;
     if (!state.blob.empty())
         m_listener.setAdditionalState(state.blob);
 
     stopAllVoices(); // the cut voices fade out with the single they were playing
-    m_tuning = tuning;
-    m_singles = std::move(state.singles);
+    m_tuning = state.tuning;
+    m_singles.swap(state.singles);
     m_currentSingleValid = false; // makes setSingle switch even to the same index
     setSingle(static_cast<uint32_t>(state.currentSingle));
 
@@ -372,7 +386,6 @@ bool Engine::loadState(const std::vector<uint8_t>& chunk)
         if (normalizedValue(id) != value)
             setParameter(id, value);
     }
-    return true;
 }
 
 void Engine::dumpSingle(const Single& single)
@@ -519,7 +532,7 @@ bool Engine::parameterToSysex(int parameterId, float normalizedValue)
     if (!number)
         return false;
     const uint8_t source =
-        parameterId >= 27 && parameterId <= 106 ? static_cast<uint8_t>((parameterId + 1) % 4) : 0;
+        isSourceParameter(parameterId) ? static_cast<uint8_t>(sourceOfParameter(parameterId)) : 0;
     const std::optional<uint8_t> stored = getParameterChangeValue(copy, *number, source);
     if (!stored)
         return false;

@@ -14,6 +14,45 @@ namespace zulib
 constexpr int kParameterCount = 109;
 constexpr int kSingleParameterCount = 107;
 
+// The layout of the table. 0..9 are the name's characters. The source parameters follow in
+// groups of four consecutive ids, one per source: id = kFirstSourceParameter + 4 x kind + source,
+// the first kind being the mutes. The two mix controls close the table.
+constexpr int kNameParameterCount = 10;
+constexpr int kSourcesPerSingle = 4;
+constexpr int kFirstSourceParameter = 27; // Param_SourceS1Mute
+constexpr int kLastSourceParameter = 106; // Param_SourceS4FreqKeyScaleToFreq
+constexpr int kMix12Parameter = 107;      // vertical balance, S1/S2 against S3/S4
+constexpr int kMix34Parameter = 108;      // horizontal balance
+// The S1 ids of the source kinds that more than one place picks out.
+constexpr int kSourceMuteParameter = 27;
+constexpr int kSourceCoarseParameter = 35;
+constexpr int kSourceWaveParameter = 39;
+constexpr int kSourceKeyTrackParameter = 43;
+constexpr int kSourceVibABendParameter = 47;
+constexpr int kSourcePressureToFreqParameter = 51;
+constexpr int kSourceEnvDelayParameter = 63;
+constexpr int kSourceEnvAttackParameter = 67;
+constexpr int kSourceEnvDecayParameter = 71;
+constexpr int kSourceEnvSustainParameter = 75;
+constexpr int kSourceEnvReleaseParameter = 79;
+constexpr int kAmpModS1S2Parameter = 13;
+constexpr int kAmpModS3S4Parameter = 14;
+
+constexpr bool isSourceParameter(int id)
+{
+    return id >= kFirstSourceParameter && id <= kLastSourceParameter;
+}
+// The source (0..3) a source parameter belongs to.
+constexpr int sourceOfParameter(int id)
+{
+    return (id - kFirstSourceParameter) % kSourcesPerSingle;
+}
+// The id of the same kind as source parameter id, for another source.
+constexpr int parameterForSource(int id, int source)
+{
+    return id - sourceOfParameter(id) + source;
+}
+
 enum ParameterUnit : int32_t
 {
     Plain = 0,

@@ -213,4 +213,12 @@ bool readMulti(Multi& out, const uint8_t* block)
     return true;
 }
 
+std::string shownName(const Single& single)
+{
+    std::string name(single.name, strnlen(single.name, sizeof single.name));
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name;
+}
+
 } // namespace zulib

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace zulib
 {
@@ -90,5 +91,8 @@ bool writeSingle(uint8_t* block, const Single& single);
 
 // Decodes a 76-byte multi block. False (one log line) on a bad checksum.
 bool readMulti(Multi& out, const uint8_t* block);
+
+// The name as the editor shows it: up to its terminator, without trailing spaces.
+std::string shownName(const Single& single);
 
 } // namespace zulib

@@ -6,8 +6,10 @@
 #include "zulib/plugin/Resampler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace zulib
 {
@@ -37,7 +39,78 @@ float hostValue(float engineValue)
 
 // Events one block can carry before the event lists grow.
 constexpr size_t kEventRoom = 256;
+// The bank's usual size: room taken before the lock for copies of it.
+constexpr size_t kBankRoom = 768;
 } // namespace
+
+class Plugin::EngineAccess
+{
+public:
+    // timed: the audio thread, whose longest wait is kept.
+    explicit EngineAccess(Plugin& plugin, bool timed = false) : m_plugin(plugin)
+    {
+        if (!timed)
+            m_plugin.m_engineLock.lock();
+        else if (!m_plugin.m_engineLock.try_lock())
+        {
+            const auto start = std::chrono::steady_clock::now();
+            m_plugin.m_engineLock.lock();
+            keepLongest(m_plugin.m_longestRenderWait, std::chrono::steady_clock::now() - start);
+        }
+        m_outermost = m_plugin.m_engineLockDepth++ == 0;
+        if (m_outermost)
+            m_acquired = std::chrono::steady_clock::now();
+        // A thread that renders queues its lines anyway; any other keeps them until the lock is
+        // released.
+        if (m_outermost && !base::isRendering())
+        {
+            m_logWaits.emplace();
+            m_linesBefore = base::linesQueuedHere();
+        }
+    }
+
+    ~EngineAccess()
+    {
+        PendingNotifications pending;
+        if (m_outermost && m_plugin.m_pending.any)
+        {
+            pending = m_plugin.m_pending;
+            m_plugin.m_pending = PendingNotifications();
+        }
+        if (m_outermost)
+            keepLongest(m_plugin.m_longestHold, std::chrono::steady_clock::now() - m_acquired);
+        --m_plugin.m_engineLockDepth;
+        m_plugin.m_engineLock.unlock();
+        if (m_logWaits)
+        {
+            m_logWaits.reset();
+            if (base::linesQueuedHere() != m_linesBefore)
+                base::flushLog();
+        }
+        if (pending.any)
+            m_plugin.deliver(pending);
+    }
+
+    EngineAccess(const EngineAccess&) = delete;
+    EngineAccess& operator=(const EngineAccess&) = delete;
+
+private:
+    static void keepLongest(std::atomic<int64_t>& longest, std::chrono::steady_clock::duration duration)
+    {
+        const int64_t nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
+        int64_t kept = longest.load(std::memory_order_relaxed);
+        while (nanoseconds > kept &&
+               !longest.compare_exchange_weak(kept, nanoseconds, std::memory_order_relaxed))
+        {
+        }
+    }
+
+    Plugin& m_plugin;
+    std::chrono::steady_clock::time_point m_acquired;
+    bool m_outermost = false;
+    std::optional<base::RenderingScope> m_logWaits;
+    size_t m_linesBefore = 0;
+};
 
 Plugin::Plugin(IPluginListener& listener) : m_engine(*this), m_listener(listener)
 {
@@ -45,6 +118,7 @@ Plugin::Plugin(IPluginListener& listener) : m_engine(*this), m_listener(listener
     m_renderEvents.reserve(kEventRoom);
     m_spentSysex.reserve(SysexStore::kBuffers);
     m_returningSysex.reserve(SysexStore::kBuffers);
+    m_outgoing.sysex.reserve(MidiOutQueue::kMessageBytes);
     for (int index = 0; index < kParameterCount; ++index)
         m_mirror[index].store(hostValue(m_engine.normalizedValue(index)), std::memory_order_relaxed);
 }
@@ -62,7 +136,7 @@ void Plugin::process(float** outputs, int32_t frames)
         m_incomingEvents.swap(m_renderEvents);
     }
     {
-        Lock engineLock(m_engineLock);
+        EngineAccess access(*this, true);
         applySampleRate();
         orderBlockEvents(m_renderEvents, frames);
         auto* resampler = dynamic_cast<Resampler*>(m_engine.rateConverter());
@@ -84,6 +158,17 @@ void Plugin::process(float** outputs, int32_t frames)
         for (std::vector<uint8_t>& bytes : m_returningSysex)
             m_sysexStore.giveBack(bytes);
         m_returningSysex.clear();
+    }
+    deliverMidiOut();
+}
+
+void Plugin::deliverMidiOut()
+{
+    uint8_t bytes[MidiOutQueue::kMessageBytes];
+    for (size_t size = m_midiOut.pop(bytes); size > 0; size = m_midiOut.pop(bytes))
+    {
+        m_outgoing.sysex.assign(bytes, bytes + size); // within the reserved storage
+        m_listener.sendSysex(m_outgoing);
     }
 }
 
@@ -131,7 +216,7 @@ void Plugin::setSampleRate(float hostRate)
 
 void Plugin::resume()
 {
-    Lock engineLock(m_engineLock);
+    EngineAccess access(*this);
     applySampleRate();
 }
 
@@ -179,9 +264,9 @@ void Plugin::setParameter(uint32_t index, float value)
         return;
     m_mirror[index].store(value, std::memory_order_relaxed);
 
-    Lock engineLock(m_engineLock);
-    // A notification on another thread may have fed an older value back into the mirror
-    // between the store above and the lock; the host's latest value wins.
+    EngineAccess access(*this);
+    // A change on another thread may have taken another value into the mirror between the
+    // store above and the lock; the host's latest value wins.
     m_mirror[index].store(value, std::memory_order_relaxed);
     const int id = static_cast<int>(index);
     // An engine value outside the range already stands for the nearer end: left untouched.
@@ -200,37 +285,37 @@ float Plugin::getParameter(uint32_t index) const
 
 bool Plugin::sendParameterChange(uint32_t index, float value)
 {
-    Lock engineLock(m_engineLock);
+    EngineAccess access(*this);
     return m_engine.parameterToSysex(static_cast<int>(index), value);
 }
 
 bool Plugin::setSingle(uint32_t index)
 {
-    Lock engineLock(m_engineLock);
+    EngineAccess access(*this);
     return m_engine.setSingle(index);
 }
 
 uint32_t Plugin::getCurrentSingleIndex()
 {
-    Lock engineLock(m_engineLock);
+    EngineAccess access(*this);
     return m_engine.currentSingleIndex();
 }
 
 uint32_t Plugin::getSingleCount()
 {
-    Lock engineLock(m_engineLock);
+    EngineAccess access(*this);
     return m_engine.singleCount();
 }
 
 void Plugin::getCurrentSingle(Single& out)
 {
-    Lock engineLock(m_engineLock);
+    EngineAccess access(*this);
     out = m_engine.currentSingle();
 }
 
 bool Plugin::getSingle(Single& out, uint32_t index)
 {
-    Lock engineLock(m_engineLock);
+    EngineAccess access(*this);
     if (index >= m_engine.singleCount())
         return false;
     out = m_engine.single(index);
@@ -239,7 +324,7 @@ bool Plugin::getSingle(Single& out, uint32_t index)
 
 bool Plugin::setSingles(uint32_t first, const std::vector<Single>& singles)
 {
-    Lock engineLock(m_engineLock);
+    EngineAccess access(*this);
     if (static_cast<uint64_t>(first) + singles.size() > m_engine.singleCount())
         return false;
 
@@ -267,7 +352,7 @@ bool Plugin::setSingles(uint32_t first, const std::vector<Single>& singles)
 
 bool Plugin::resetSingle(uint32_t index)
 {
-    Lock engineLock(m_engineLock);
+    EngineAccess access(*this);
     if (!m_engine.isSingleModified(index))
         return false;
     const Single factory = m_engine.factorySingle(index);
@@ -279,14 +364,22 @@ bool Plugin::findSingles(std::vector<uint32_t>& out, const std::string& text, ui
     const std::string wanted = lowerCase(text);
     out.clear();
 
-    Lock engineLock(m_engineLock);
-    const uint32_t count = m_engine.singleCount();
+    // The names are copied under the lock and searched after it.
+    std::vector<std::array<char, SingleNameLength>> names;
+    names.reserve(kBankRoom);
+    {
+        EngineAccess access(*this);
+        const uint32_t count = m_engine.singleCount();
+        names.resize(count);
+        for (uint32_t index = 0; index < count; ++index)
+            std::memcpy(names[index].data(), m_engine.single(index).name, SingleNameLength);
+    }
+    const uint32_t count = static_cast<uint32_t>(names.size());
     out.reserve(std::min(maxResults, count));
     for (uint32_t index = 0; index < count && out.size() < maxResults; ++index)
     {
-        const char* name = m_engine.single(index).name;
-        const std::string lowered =
-            lowerCase(std::string(name, strnlen(name, sizeof m_engine.single(index).name)));
+        const char* name = names[index].data();
+        const std::string lowered = lowerCase(std::string(name, strnlen(name, SingleNameLength)));
         if (lowered.find(wanted) != std::string::npos)
             out.push_back(index);
     }
@@ -301,8 +394,16 @@ bool Plugin::getState(std::vector<uint8_t>& out, bool currentSingleOnly)
         getCurrentSingle(single);
         return Sysex::writeSingles(out, single, 0, StorageLocation::I, 0);
     }
-    Lock engineLock(m_engineLock);
-    m_engine.saveState(out);
+    // A copy under the lock; the listener's record and the encoding without it.
+    EngineState state;
+    state.singles.reserve(kBankRoom);
+    state.values.reserve(kParameterCount);
+    {
+        EngineAccess access(*this);
+        m_engine.captureState(state);
+    }
+    m_listener.getAdditionalState(state.blob);
+    Engine::writeState(state, out);
     return !out.empty();
 }
 
@@ -314,12 +415,20 @@ bool Plugin::setState(const std::vector<uint8_t>& data, bool currentSingleOnly)
         sysex.read(data, Sysex::AnyChannel);
         if (sysex.singles.empty())
             return false;
-        Lock engineLock(m_engineLock);
+        EngineAccess access(*this);
         return m_engine.storeSingle(m_engine.currentSingleIndex(), sysex.singles.front());
     }
-    Lock engineLock(m_engineLock);
-    if (!m_engine.loadState(data))
+    // Decoded and checked without the lock; put in place under it. The bank it replaces leaves
+    // with state, after the lock.
+    EngineState state;
+    {
+        EngineAccess access(*this);
+        state.midiSettings = m_engine.midiSettings(); // what a shorter settings block keeps
+    }
+    if (!Engine::readState(data, state))
         return false;
+    EngineAccess access(*this);
+    m_engine.applyState(state);
     // The restored values (the mix controls in practice) arrive after the switch to the stored
     // single has been reported; report them too.
     syncParameters();
@@ -328,8 +437,70 @@ bool Plugin::setState(const std::vector<uint8_t>& data, bool currentSingleOnly)
 
 void Plugin::setEditor(IEditor* editor)
 {
-    Lock engineLock(m_engineLock);
+    EngineAccess access(*this);
     m_editor = editor;
+}
+
+bool Plugin::storeSingle(uint32_t index, const Single& single)
+{
+    EngineAccess access(*this);
+    return m_engine.storeSingle(index, single);
+}
+
+void Plugin::setSingleName(const std::string& text)
+{
+    EngineAccess access(*this);
+    m_engine.setSingleName(text);
+}
+
+bool Plugin::swapSourcePair(uint32_t pair)
+{
+    if (pair > 1)
+        return false;
+    EngineAccess access(*this);
+    Single single = m_engine.currentSingle();
+    std::swap(single.sources[2 * pair], single.sources[2 * pair + 1]);
+    return m_engine.storeSingle(m_engine.currentSingleIndex(), single);
+}
+
+bool Plugin::isSingleModified(uint32_t index)
+{
+    EngineAccess access(*this);
+    return m_engine.isSingleModified(index);
+}
+
+bool Plugin::getFactorySingle(Single& out, uint32_t index)
+{
+    EngineAccess access(*this);
+    if (index >= m_engine.factorySingleCount())
+        return false;
+    out = m_engine.factorySingle(index);
+    return true;
+}
+
+uint32_t Plugin::listSingles(const std::vector<uint32_t>& positions, std::vector<SingleListing>& out)
+{
+    out.assign(positions.size(), SingleListing());
+    EngineAccess access(*this);
+    const uint32_t count = m_engine.singleCount();
+    for (size_t i = 0; i < positions.size(); ++i)
+    {
+        if (positions[i] >= count)
+            continue;
+        out[i].single = m_engine.single(positions[i]);
+        out[i].modified = m_engine.isSingleModified(positions[i]);
+    }
+    return m_engine.currentSingleIndex();
+}
+
+int64_t Plugin::takeLongestRenderWait()
+{
+    return m_longestRenderWait.exchange(0, std::memory_order_relaxed);
+}
+
+int64_t Plugin::takeLongestHold()
+{
+    return m_longestHold.exchange(0, std::memory_order_relaxed);
 }
 
 void Plugin::syncParameters()
@@ -341,17 +512,42 @@ void Plugin::syncParameters()
         if (value != m_mirror[id].load(std::memory_order_relaxed))
         {
             const uint32_t index = static_cast<uint32_t>(id);
+            // Taken into the mirror now, under the lock, so that the host's view follows the
+            // engine's last change even when two threads report at once.
+            m_mirror[id].store(value, std::memory_order_relaxed);
             if (m_editor != nullptr)
                 m_editor->onParameterChanged(index, value);
-            m_listener.onParameterChanged(index, value);
+            m_pending.parameter(index, value);
         }
+    }
+}
+
+void Plugin::deliver(const PendingNotifications& pending)
+{
+    for (uint32_t index = 0; index < static_cast<uint32_t>(kParameterCount); ++index)
+    {
+        if (pending.parameters.test(index))
+            m_listener.onParameterChanged(index, pending.values[index]);
+    }
+    if (pending.programChanged)
+        m_listener.onProgramChanged(pending.program);
+    if (pending.currentValuesChanged)
+        m_listener.onCurrentSingleParametersChanged(pending.currentSingle);
+    if (pending.singlesChanged)
+    {
+        if (pending.singlesRun)
+            m_listener.onSinglesChanged(pending.singlesFirst, pending.singlesEnd - pending.singlesFirst);
+        else
+            m_listener.onSingleChanged(pending.singlesFirst);
     }
 }
 
 void Plugin::onCurrentSingleChanged(int index)
 {
     syncParameters();
-    m_listener.onProgramChanged(static_cast<uint32_t>(index));
+    m_pending.programChanged = true;
+    m_pending.program = static_cast<uint32_t>(index);
+    m_pending.any = true;
     if (m_editor != nullptr)
         m_editor->onProgramChanged(static_cast<uint32_t>(index));
 }
@@ -360,7 +556,7 @@ void Plugin::onSingleModified(int index)
 {
     if (m_editor != nullptr)
         m_editor->onSingleChanged(static_cast<uint32_t>(index));
-    m_listener.onSingleChanged(static_cast<uint32_t>(index));
+    m_pending.singles(static_cast<uint32_t>(index), 1, false);
 }
 
 void Plugin::onCurrentSingleParametersChanged(int index)
@@ -368,19 +564,22 @@ void Plugin::onCurrentSingleParametersChanged(int index)
     syncParameters();
     if (m_editor != nullptr)
         m_editor->onCurrentSingleParametersChanged(static_cast<uint32_t>(index));
-    m_listener.onCurrentSingleParametersChanged(static_cast<uint32_t>(index));
+    m_pending.currentValuesChanged = true;
+    m_pending.currentSingle = static_cast<uint32_t>(index);
+    m_pending.any = true;
 }
 
 void Plugin::sendSysex(const MidiEvent& event)
 {
-    m_listener.sendSysex(event);
+    if (!m_midiOut.push(event.sysex.data(), event.sysex.size()))
+        LOG_LINE("No room for a MIDI message of " << event.sysex.size() << " bytes to the host, dropped");
 }
 
 void Plugin::onSinglesReplaced(int firstIndex, int count)
 {
     if (m_editor != nullptr)
         m_editor->onSinglesChanged(static_cast<uint32_t>(firstIndex), static_cast<uint32_t>(count));
-    m_listener.onSinglesChanged(static_cast<uint32_t>(firstIndex), static_cast<uint32_t>(count));
+    m_pending.singles(static_cast<uint32_t>(firstIndex), static_cast<uint32_t>(count), true);
 }
 
 void Plugin::getAdditionalState(std::vector<uint8_t>& out)

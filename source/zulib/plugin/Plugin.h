@@ -7,8 +7,13 @@
 //
 // Two recursive locks: the event lock guards only the incoming event list (one append, or the
 // exchange at the start of a block) and is never held together with the engine lock; the
-// engine lock guards the engine and the editor reference. Notifications run with the engine
-// lock held and re-enter the core on the same thread, hence the recursion.
+// engine lock guards the engine and the editor reference. The engine lock is held only for
+// copies, swaps and the block render: chunks are encoded and decoded outside it, log lines
+// written while it is held wait until it is released, and the adapter hears of changes only
+// after it is released, on the same thread (the host may take locks of its own in its
+// callbacks). The editor hears of them at once, with the lock held (it records them, and shows
+// them on its own thread). MIDI for the host's output waits in a lock-free queue that the
+// block hands over at its end.
 
 #include "base/RenderingLog.h"
 #include "zulib/engine/Engine.h"
@@ -16,6 +21,8 @@
 #include "zulib/engine/MidiEvent.h"
 #include "zulib/plugin/IEditor.h"
 #include "zulib/plugin/IPluginListener.h"
+#include "zulib/plugin/MidiOutQueue.h"
+#include "zulib/plugin/PendingNotifications.h"
 #include "zulib/plugin/SysexStore.h"
 #include "zulib/tuning/Scala.h"
 #include "zulib/tuning/Tuning.h"
@@ -31,6 +38,14 @@
 namespace zulib
 {
 
+// One entry of a page of the patch browser: the single and whether it differs from its factory
+// copy.
+struct SingleListing
+{
+    Single single;
+    bool modified = false;
+};
+
 class Plugin : public IEngineListener
 {
 public:
@@ -40,7 +55,8 @@ public:
     Plugin& operator=(const Plugin&) = delete;
 
     // --- Audio thread -----------------------------------------------------------------------
-    // Renders one block into outputs[0] and outputs[1] from the events queued before it.
+    // Renders one block into outputs[0] and outputs[1] from the events queued before it, then
+    // tells the listener what changed and hands it the MIDI waiting for the host's output.
     void process(float** outputs, int32_t frames);
     // Queues a copy of the event for the next block; its offset counts host frames from the
     // start of that block. SysEx bytes are copied into storage reserved up front; a message
@@ -60,8 +76,8 @@ public:
     // A value outside 0..1 is held to the nearer end; NaN is ignored with a log line.
     void setParameter(uint32_t index, float value);
     float getParameter(uint32_t index) const;
-    // Sends the instrument's parameter-change message for this value to the host's MIDI
-    // output; no value or single changes.
+    // Queues the instrument's parameter-change message for this value for the host's MIDI
+    // output (it leaves with the next block); no value or single changes.
     bool sendParameterChange(uint32_t index, float value);
 
     bool setSingle(uint32_t index);
@@ -74,7 +90,8 @@ public:
     bool setSingles(uint32_t first, const std::vector<Single>& singles);
     // Restores the factory copy of a modified single.
     bool resetSingle(uint32_t index);
-    // Indices of the singles whose names contain text, ignoring case.
+    // Indices of the singles whose names contain text, ignoring case; the names are searched in
+    // a copy taken under the lock.
     bool findSingles(std::vector<uint32_t>& out, const std::string& text, uint32_t maxResults);
     // The bank chunk (engine state) or, for currentSingleOnly, a one-single dump.
     bool getState(std::vector<uint8_t>& out, bool currentSingleOnly);
@@ -95,11 +112,34 @@ public:
     // --- Editor -----------------------------------------------------------------------------
     // The editor registers itself when built and unregisters first thing when torn down.
     void setEditor(IEditor* editor);
-    // The editor calls some engine operations directly, always holding the engine lock.
-    Engine& engine() { return m_engine; }
-    std::recursive_mutex& engineLock() { return m_engineLock; }
+    bool storeSingle(uint32_t index, const Single& single);
+    // Renames the current single (ten characters, padded with spaces).
+    void setSingleName(const std::string& text);
+    // Exchanges the two sources of pair 0 (S1, S2) or 1 (S3, S4) of the current single and
+    // stores it, as a change of the pair's modulation direction needs.
+    bool swapSourcePair(uint32_t pair);
+    bool isSingleModified(uint32_t index);
+    bool getFactorySingle(Single& out, uint32_t index);
+    // Copies the singles at the positions into out (an entry per position, empty for one
+    // outside the bank) and returns the current index, all in one look at the bank.
+    uint32_t listSingles(const std::vector<uint32_t>& positions, std::vector<SingleListing>& out);
+
+    // --- Measurement ------------------------------------------------------------------------
+    // The longest the audio thread waited for the engine lock since the last call, in
+    // nanoseconds.
+    int64_t takeLongestRenderWait();
+    // The longest any thread held the engine lock since the last call, in nanoseconds.
+    int64_t takeLongestHold();
 
 private:
+    // Tests look into the engine, holding its lock.
+    friend class PluginTestAccess;
+
+    // Holds the engine lock for a scope. The outermost scope on a thread keeps the log lines of
+    // its thread waiting until the lock is released and, after releasing it, tells the
+    // listener what the scope changed.
+    class EngineAccess;
+
     // --- IEngineListener --------------------------------------------------------------------
     void onCurrentSingleChanged(int index) override;
     void onSingleModified(int index) override;
@@ -116,15 +156,23 @@ private:
     // held.
     void setAsideSysex(std::vector<MidiEvent>& events);
 
-    // Reports every parameter whose engine value differs from the mirror to the editor and the
-    // listener; the listener feeds the value back through setParameter.
+    // Reports every parameter whose engine value differs from the mirror to the editor and takes
+    // it into the mirror; the listener hears of it when the lock is released. Engine lock held.
     void syncParameters();
+    // Tells the listener what a scope recorded; engine lock released.
+    void deliver(const PendingNotifications& pending);
+    // Hands the waiting MIDI to the listener; the audio thread, after the block.
+    void deliverMidiOut();
 
     // First in, last out: lines logged while the instance renders are written out until it
     // is gone.
     base::LogWriterUse m_logWriter;
     Engine m_engine;
     std::recursive_mutex m_engineLock;
+    int m_engineLockDepth = 0;      // engine lock
+    PendingNotifications m_pending; // engine lock
+    std::atomic<int64_t> m_longestRenderWait{0};
+    std::atomic<int64_t> m_longestHold{0};
     std::vector<MidiEvent> m_incomingEvents;
     std::vector<MidiEvent> m_renderEvents;
     std::recursive_mutex m_eventLock;
@@ -133,6 +181,8 @@ private:
     // block through the returning list (the rendering thread alone).
     std::vector<std::vector<uint8_t>> m_spentSysex;
     std::vector<std::vector<uint8_t>> m_returningSysex;
+    MidiOutQueue m_midiOut;
+    MidiEvent m_outgoing; // the rendering thread's, its storage reserved up front
     // The host's latest rate, set on the host's thread and applied by resume or process.
     std::atomic<float> m_requestedRate{0.0f};
     float m_refusedRate = 0; // the last rate the converter refused, not tried again

@@ -36,10 +36,13 @@ bool Plugin::applyScala(const ScalaScale& scale, const KeyboardMapping& mapping,
         LOG_LINE("Tuning refused: " << message);
         return false;
     }
-    Lock engineLock(m_engineLock);
-    m_scalaScale = scale;
-    m_keyboardMapping = mapping;
-    m_engine.setTuning(tuning);
+    {
+        Lock engineLock(m_engineLock);
+        m_scalaScale = scale;
+        m_keyboardMapping = mapping;
+        m_engine.setTuning(tuning);
+    }
+    // Logged once the lock is released.
     message = scale.description.empty() ? fileName(path) : scale.description;
     LOG_LINE("Tuning " << message);
     return true;

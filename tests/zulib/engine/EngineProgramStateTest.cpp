@@ -487,7 +487,8 @@ TEST_F(ProgramState, BrokenChunksAreRefusedWithOneLineAndChangeNothing)
         listener.calls.clear();
         EXPECT_FALSE(engine.loadState(c.chunk));
         EXPECT_EQ(log.lines().size(), 1u);
-        EXPECT_EQ(log.function(0), "zulib::Engine::loadState");
+        // The chunk is read and checked apart from the engine, by readState.
+        EXPECT_EQ(log.function(0), "zulib::Engine::readState");
         EXPECT_TRUE(listener.calls.empty());
         EXPECT_TRUE(Snapshot(engine) == before);
     }

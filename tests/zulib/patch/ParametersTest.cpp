@@ -116,6 +116,58 @@ TEST(ParameterRegistry, EveryEntryIsConsistent)
     EXPECT_EQ(ids.size(), 109u);
 }
 
+// The layout numbers the editor and the engine pick ids by are the registry's own.
+TEST(ParameterRegistry, LayoutNumbersNameTheRegistrysIds)
+{
+    struct Case
+    {
+        int id;
+        const char* name;
+    };
+    const Case cases[] = {
+        {zulib::kNameParameterCount - 1, "Param_Name10"},
+        {zulib::kNameParameterCount, "Param_Volume"},
+        {zulib::kAmpModS1S2Parameter, "Param_AmpModS1S2"},
+        {zulib::kAmpModS3S4Parameter, "Param_AmpModS3S4"},
+        {zulib::kFirstSourceParameter - 1, "Param_AutoBendKeyScaleToTime"},
+        {zulib::kFirstSourceParameter, "Param_SourceS1Mute"},
+        {zulib::kSourceMuteParameter + 3, "Param_SourceS4Mute"},
+        {zulib::kSourceCoarseParameter, "Param_SourceS1Coarse"},
+        {zulib::kSourceWaveParameter, "Param_SourceS1Wave"},
+        {zulib::kSourceKeyTrackParameter, "Param_SourceS1KeyTrack"},
+        {zulib::kSourceVibABendParameter, "Param_SourceS1VibABend"},
+        {zulib::kSourcePressureToFreqParameter, "Param_SourceS1PressureToFreq"},
+        {zulib::kSourceEnvDelayParameter, "Param_SourceS1EnvDelay"},
+        {zulib::kSourceEnvAttackParameter, "Param_SourceS1EnvAttack"},
+        {zulib::kSourceEnvDecayParameter, "Param_SourceS1EnvDecay"},
+        {zulib::kSourceEnvSustainParameter, "Param_SourceS1EnvSustain"},
+        {zulib::kSourceEnvReleaseParameter + 3, "Param_SourceS4EnvRelease"},
+        {zulib::kLastSourceParameter, "Param_SourceS4FreqKeyScaleToFreq"},
+        {zulib::kMix12Parameter, "Param_SourceMix12"},
+        {zulib::kMix34Parameter, "Param_SourceMix34"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(zulib::parameterIds[static_cast<size_t>(c.id)], c.name) << c.id;
+    EXPECT_EQ(zulib::kMix34Parameter + 1, zulib::kParameterCount);
+
+    // Every source id: its source, and the same kind for every other source.
+    for (int id = zulib::kFirstSourceParameter; id <= zulib::kLastSourceParameter; ++id)
+    {
+        const std::string name = zulib::parameterIds[static_cast<size_t>(id)];
+        const int source = zulib::sourceOfParameter(id);
+        EXPECT_EQ(name.substr(0, 14), "Param_SourceS" + std::to_string(source + 1)) << id;
+        for (int other = 0; other < zulib::kSourcesPerSingle; ++other)
+        {
+            std::string expected = name;
+            expected[13] = static_cast<char>('1' + other);
+            EXPECT_EQ(zulib::parameterIds[static_cast<size_t>(zulib::parameterForSource(id, other))],
+                      expected);
+        }
+    }
+    EXPECT_FALSE(zulib::isSourceParameter(zulib::kFirstSourceParameter - 1));
+    EXPECT_FALSE(zulib::isSourceParameter(zulib::kMix12Parameter));
+}
+
 TEST(ParameterRegistry, NormalizeAndDenormalize)
 {
     const auto& volume = parameterDescriptions[10];

@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
 #include <string>
@@ -36,10 +37,11 @@ using zulib::Single;
 // zero bytes) counts as the nearer end of 0..1.
 std::array<float, kParameterCount> engineValues(zulib::Plugin& plugin)
 {
-    std::lock_guard lock(plugin.engineLock());
+    std::lock_guard lock(plugintest::engineLockOf(plugin));
     std::array<float, kParameterCount> values{};
     for (int id = 0; id < kParameterCount; ++id)
-        values[static_cast<size_t>(id)] = std::clamp(plugin.engine().normalizedValue(id), 0.0f, 1.0f);
+        values[static_cast<size_t>(id)] =
+            std::clamp(plugintest::engineOf(plugin).normalizedValue(id), 0.0f, 1.0f);
     return values;
 }
 
@@ -51,19 +53,16 @@ std::array<float, kParameterCount> mirror(zulib::Plugin& plugin)
     return values;
 }
 
-// What a sync reports for every value that moved: the editor, the host, and the editor again
-// when the host's feedback reaches setParameter.
-Entries syncEntries(const std::array<float, kParameterCount>& before,
+// What a sync reports for every value that moved: the editor at once, with the engine lock
+// held; the host once the lock is released, after everything the editor heard.
+Entries syncEntries(const char* who, const std::array<float, kParameterCount>& before,
                     const std::array<float, kParameterCount>& after)
 {
     Entries entries;
     for (uint32_t id = 0; id < kParameterCount; ++id)
     {
-        if (after[id] == before[id])
-            continue;
-        entries.push_back(entry("editor", "parameter", id, after[id]));
-        entries.push_back(entry("host", "parameter", id, after[id]));
-        entries.push_back(entry("editor", "parameter", id, after[id]));
+        if (after[id] != before[id])
+            entries.push_back(entry(who, "parameter", id, after[id]));
     }
     return entries;
 }
@@ -116,15 +115,28 @@ TEST_F(PluginCore, ProgramChangeReportsMovedValuesThenTheProgram)
     const auto before = mirror(plugin);
     ASSERT_TRUE(plugin.setSingle(5));
     const auto after = engineValues(plugin);
-    EXPECT_FALSE(syncEntries(before, after).empty());
+    EXPECT_FALSE(syncEntries("host", before, after).empty());
     EXPECT_EQ(journal.entries(),
-              join(syncEntries(before, after), {entry("host", "program", 5), entry("editor", "program", 5)}));
+              join(join(join(syncEntries("editor", before, after), {entry("editor", "program", 5)}),
+                        syncEntries("host", before, after)),
+                   {entry("host", "program", 5)}));
     EXPECT_EQ(mirror(plugin), after);
 
     journal.clear();
     EXPECT_TRUE(plugin.setSingle(5));
     EXPECT_FALSE(plugin.setSingle(plugin.getSingleCount()));
     EXPECT_TRUE(journal.entries().empty());
+}
+
+// The editor hears of a change of the current single at once; the host after the lock, in the
+// same order.
+Entries currentSingleChange(const std::array<float, kParameterCount>& before,
+                            const std::array<float, kParameterCount>& after, uint32_t index)
+{
+    return join(join(join(syncEntries("editor", before, after),
+                          {entry("editor", "values", index), entry("editor", "single", index)}),
+                     syncEntries("host", before, after)),
+                {entry("host", "values", index), entry("host", "single", index)});
 }
 
 TEST_F(PluginCore, StoringTheCurrentSingleReportsValuesThenTheSingle)
@@ -136,9 +148,7 @@ TEST_F(PluginCore, StoringTheCurrentSingleReportsValuesThenTheSingle)
 
     const auto before = mirror(plugin);
     ASSERT_TRUE(plugin.setState(dump, true));
-    EXPECT_EQ(journal.entries(), join(syncEntries(before, engineValues(plugin)),
-                                      {entry("editor", "values", 0), entry("host", "values", 0),
-                                       entry("editor", "single", 0), entry("host", "single", 0)}));
+    EXPECT_EQ(journal.entries(), currentSingleChange(before, engineValues(plugin), 0));
 
     // The same dump again changes nothing and says nothing; a 97-byte dump comes back out.
     journal.clear();
@@ -162,10 +172,8 @@ TEST_F(PluginCore, ReceivedParameterChangeReachesHostAndEditor)
     const float volume = zulib::parameterDescriptions[10].normalize(41.0f);
     EXPECT_EQ(after[10], volume);
     EXPECT_EQ(plugin.getParameter(10), volume);
-    EXPECT_EQ(journal.entries(),
-              join(syncEntries(before, after), {entry("editor", "values", 0), entry("host", "values", 0),
-                                                entry("editor", "single", 0), entry("host", "single", 0)}));
-    EXPECT_EQ(syncEntries(before, after).size(), 3u); // the volume alone moved
+    EXPECT_EQ(journal.entries(), currentSingleChange(before, after, 0));
+    EXPECT_EQ(syncEntries("host", before, after).size(), 1u); // the volume alone moved
 
     // The engine keeps the edit once the start-up ramps have run out.
     render(8192);
@@ -179,9 +187,11 @@ TEST_F(PluginCore, SetSinglesReloadsTheCurrentSingleAndReportsTheRunOnce)
     const std::vector<Single> run{renamed(plugin, 0, "Zero"), renamed(plugin, 1, "One")};
     const auto before = mirror(plugin);
     ASSERT_TRUE(plugin.setSingles(0, run));
-    EXPECT_EQ(journal.entries(), join(syncEntries(before, engineValues(plugin)),
-                                      {entry("editor", "values", 0), entry("host", "values", 0),
-                                       "editor singles 0 2", "host singles 0 2"}));
+    const auto after = engineValues(plugin);
+    EXPECT_EQ(journal.entries(), join(join(join(syncEntries("editor", before, after),
+                                                {entry("editor", "values", 0), "editor singles 0 2"}),
+                                           syncEntries("host", before, after)),
+                                      {entry("host", "values", 0), "host singles 0 2"}));
 
     journal.clear();
     EXPECT_FALSE(plugin.setSingles(0, run)); // identical records
@@ -197,12 +207,12 @@ TEST_F(PluginCore, ResetRestoresTheFactoryCopyOnlyWhenModified)
     EXPECT_FALSE(plugin.resetSingle(3));
     EXPECT_FALSE(plugin.resetSingle(plugin.getSingleCount()));
     ASSERT_TRUE(plugin.setSingles(3, {renamed(plugin, 3, "Edited")}));
+    EXPECT_TRUE(plugin.isSingleModified(3));
     journal.clear();
 
     EXPECT_TRUE(plugin.resetSingle(3));
     EXPECT_EQ(journal.entries(), (Entries{entry("editor", "single", 3), entry("host", "single", 3)}));
-    std::lock_guard lock(plugin.engineLock());
-    EXPECT_FALSE(plugin.engine().isSingleModified(3));
+    EXPECT_FALSE(plugin.isSingleModified(3));
 }
 
 TEST_F(PluginCore, RestoredMixValuesReachTheHost)
@@ -221,10 +231,11 @@ TEST_F(PluginCore, RestoredMixValuesReachTheHost)
     const Entries entries = journal.entries();
     ASSERT_GE(entries.size(), 6u);
     EXPECT_EQ(entries.front(), "host record");
-    EXPECT_EQ(Entries(entries.end() - 5, entries.end()),
-              (Entries{entry("host", "program", 7), entry("editor", "program", 7),
-                       entry("editor", "parameter", 107, 0.8f), entry("host", "parameter", 107, 0.8f),
-                       entry("editor", "parameter", 107, 0.8f)}));
+    EXPECT_NE(std::find(entries.begin(), entries.end(), entry("editor", "program", 7)), entries.end());
+    EXPECT_NE(std::find(entries.begin(), entries.end(), entry("editor", "parameter", 107, 0.8f)),
+              entries.end());
+    EXPECT_EQ(Entries(entries.end() - 2, entries.end()),
+              (Entries{entry("host", "parameter", 107, 0.8f), entry("host", "program", 7)}));
     EXPECT_EQ(plugin.getParameter(107), 0.8f);
     EXPECT_EQ(mirror(plugin), engineValues(plugin));
 }
@@ -237,6 +248,107 @@ TEST_F(PluginCore, NoEditorMeansOnlyTheHostHears)
     ASSERT_FALSE(entries.empty());
     for (const std::string& e : entries)
         EXPECT_EQ(e.rfind("host", 0), 0u) << e;
+}
+
+// A host whose every callback checks, from another thread, that the engine lock is free: a host
+// that takes a lock of its own in its callbacks must never wait there for the engine.
+class LockCheckingHost : public plugintest::Host
+{
+public:
+    using plugintest::Host::Host;
+
+    void onProgramChanged(uint32_t index) override
+    {
+        check();
+        plugintest::Host::onProgramChanged(index);
+    }
+    void onSingleChanged(uint32_t index) override
+    {
+        check();
+        plugintest::Host::onSingleChanged(index);
+    }
+    void onCurrentSingleParametersChanged(uint32_t index) override
+    {
+        check();
+        plugintest::Host::onCurrentSingleParametersChanged(index);
+    }
+    void sendSysex(const MidiEvent& event) override
+    {
+        check();
+        plugintest::Host::sendSysex(event);
+    }
+    void onSinglesChanged(uint32_t first, uint32_t count) override
+    {
+        check();
+        plugintest::Host::onSinglesChanged(first, count);
+    }
+    void onParameterChanged(uint32_t index, float value) override
+    {
+        check();
+        plugintest::Host::onParameterChanged(index, value);
+    }
+
+    zulib::Plugin* plugin = nullptr;
+    int calls = 0;
+    int callsUnderLock = 0;
+
+private:
+    void check()
+    {
+        ++calls;
+        std::recursive_mutex& lock = plugintest::engineLockOf(*plugin);
+        const bool free = std::async(std::launch::async,
+                                     [&lock]
+                                     {
+                                         if (!lock.try_lock())
+                                             return false;
+                                         lock.unlock();
+                                         return true;
+                                     })
+                              .get();
+        if (!free)
+            ++callsUnderLock;
+    }
+};
+
+TEST(PluginLocks, TheHostHearsOfEveryChangeOnlyAfterTheEngineLockIsReleased)
+{
+    testsupport::LogCapture log;
+    plugintest::Journal journal;
+    LockCheckingHost host{journal};
+    zulib::Plugin plugin{host};
+    host.plugin = &plugin;
+    plugin.setSampleRate(44100.0f);
+    plugin.resume();
+    std::vector<float> left(64), right(64);
+    float* outputs[2] = {left.data(), right.data()};
+
+    Bytes bank;
+    ASSERT_TRUE(plugin.getState(bank, false));
+    Single single = renamed(plugin, 0, "Locked");
+    single.volume = 30;
+    Bytes program;
+    ASSERT_TRUE(zulib::Sysex::writeSingles(program, single, 0, zulib::StorageLocation::I, 0));
+
+    ASSERT_TRUE(plugin.setSingle(12));
+    ASSERT_TRUE(plugin.setState(program, true));
+    ASSERT_TRUE(plugin.setSingles(40, {renamed(plugin, 40, "Run")}));
+    ASSERT_TRUE(plugin.resetSingle(40));
+    plugin.setSingleName("Renamed");
+    ASSERT_TRUE(plugin.swapSourcePair(0));
+    ASSERT_TRUE(plugin.setState(bank, false));
+    ASSERT_TRUE(plugin.sendParameterChange(10, 0.5f));
+    plugin.setParameter(10, 0.25f);
+    // From the MIDI stream: a program change, a single request and a parameter change.
+    plugin.addMidiEvent(shortEvent(0xC0, 30, 0, 3));
+    plugin.addMidiEvent(sysexEvent({0xF0, 0x40, 0x00, 0x00, 0x00, 0x03, 0x00, 0x05, 0xF7}, 10));
+    plugin.addMidiEvent(sysexEvent({0xF0, 0x40, 0x00, 0x10, 0x00, 0x03, 3, 0x00, 40, 0xF7}, 20));
+    plugin.process(outputs, 64);
+    plugin.process(outputs, 64);
+
+    EXPECT_GT(host.calls, 100);
+    EXPECT_GT(host.sentMessages().size(), 1u);
+    EXPECT_EQ(host.callsUnderLock, 0);
 }
 
 // --- Parameters ----------------------------------------------------------------------------
@@ -252,26 +364,22 @@ TEST_F(PluginCore, ParameterChangesUpdateMirrorEngineAndEditor)
     EXPECT_EQ(engineValues(plugin)[20], 1.0f);
     EXPECT_EQ(journal.entries(), (Entries{entry("editor", "parameter", 20, 1.0f)}));
 
-    // A value the engine already holds but the mirror does not: mirror and editor only.
-    host.feedBack = false;
+    // A switch takes the engine's values into the mirror, so the host's view follows without
+    // the host feeding them back; the same values from the host then change nothing.
     plugin.setSingle(1);
     const auto engine = engineValues(plugin);
-    uint32_t stale = kParameterCount;
-    for (uint32_t id = 0; id < kParameterCount; ++id)
-        if (plugin.getParameter(id) != engine[id])
-            stale = id;
-    ASSERT_LT(stale, static_cast<uint32_t>(kParameterCount));
+    EXPECT_EQ(mirror(plugin), engine);
     journal.clear();
     int pending = 0;
     {
-        std::lock_guard lock(plugin.engineLock());
-        pending = plugin.engine().parameters().pendingCount();
+        std::lock_guard lock(plugintest::engineLockOf(plugin));
+        pending = plugintest::engineOf(plugin).parameters().pendingCount();
     }
-    plugin.setParameter(stale, engine[stale]);
-    EXPECT_EQ(plugin.getParameter(stale), engine[stale]);
-    EXPECT_EQ(journal.entries(), (Entries{entry("editor", "parameter", stale, engine[stale])}));
-    std::lock_guard lock(plugin.engineLock());
-    EXPECT_EQ(plugin.engine().parameters().pendingCount(), pending);
+    for (uint32_t id = 0; id < kParameterCount; ++id)
+        plugin.setParameter(id, engine[id]);
+    EXPECT_TRUE(journal.entries().empty());
+    std::lock_guard lock(plugintest::engineLockOf(plugin));
+    EXPECT_EQ(plugintest::engineOf(plugin).parameters().pendingCount(), pending);
 }
 
 TEST_F(PluginCore, HostValuesOutsideTheRangeAreHeldToWhatTheEngineApplies)
@@ -314,8 +422,8 @@ TEST_F(PluginCore, FieldsOutsideTheirRangeReachTheHostHeldToTheRangeAndStayInThe
     ASSERT_TRUE(zulib::Sysex::writeSingles(dump, single, 0, zulib::StorageLocation::I, 0));
     ASSERT_TRUE(plugin.setState(dump, true));
     {
-        std::lock_guard lock(plugin.engineLock());
-        ASSERT_LT(plugin.engine().normalizedValue(7), 0.0f);
+        std::lock_guard lock(plugintest::engineLockOf(plugin));
+        ASSERT_LT(plugintest::engineOf(plugin).normalizedValue(7), 0.0f);
     }
     EXPECT_EQ(plugin.getParameter(7), 0.0f);
     const Entries entries = journal.entries();
@@ -331,6 +439,9 @@ TEST_F(PluginCore, EditorEditsAreSentAsParameterChangeMessages)
 {
     EXPECT_TRUE(plugin.sendParameterChange(10, 1.0f));
     EXPECT_FALSE(plugin.sendParameterChange(27, 1.0f));
+    // The message leaves with the next block, on the thread that renders it.
+    EXPECT_TRUE(host.sentMessages().empty());
+    render(32);
     EXPECT_EQ(host.sentMessages(),
               (std::vector<Bytes>{{0xF0, 0x40, 0x00, 0x10, 0x00, 0x03, 3, 0x00, 99, 0xF7}}));
     EXPECT_TRUE(journal.entries().empty());
@@ -461,9 +572,9 @@ TEST_F(PluginCore, AtTheEngineRateTheEngineRendersStraightIntoTheHostBuffers)
     plugin.setSampleRate(49920.0f);
     plugin.resume();
     {
-        std::lock_guard lock(plugin.engineLock());
-        ASSERT_NE(plugin.engine().rateConverter(), nullptr);
-        EXPECT_EQ(plugin.engine().engineRate(), 49920.0f);
+        std::lock_guard lock(plugintest::engineLockOf(plugin));
+        ASSERT_NE(plugintest::engineOf(plugin).rateConverter(), nullptr);
+        EXPECT_EQ(plugintest::engineOf(plugin).engineRate(), 49920.0f);
     }
     plugin.addMidiEvent(shortEvent(0x90, 60, 100, 3));
     std::vector<float> left(300), right(300);
@@ -477,9 +588,9 @@ TEST_F(PluginCore, AtTheEngineRateTheEngineRendersStraightIntoTheHostBuffers)
     std::vector<float> directLeft(300), directRight(300);
     float* direct[2] = {directLeft.data(), directRight.data()};
     {
-        std::lock_guard lock(other.engineLock());
-        other.engine().setHostSampleRate(49920.0f);
-        other.engine().process(direct, 300, {shortEvent(0x90, 60, 100, 3)});
+        std::lock_guard lock(plugintest::engineLockOf(other));
+        plugintest::engineOf(other).setHostSampleRate(49920.0f);
+        plugintest::engineOf(other).process(direct, 300, {shortEvent(0x90, 60, 100, 3)});
     }
     EXPECT_EQ(left, directLeft);
     EXPECT_EQ(right, directRight);
@@ -509,8 +620,8 @@ TEST_F(PluginCore, RateChangesKeepOrReplaceTheConverter)
 {
     const auto converter = [this]
     {
-        std::lock_guard lock(plugin.engineLock());
-        return static_cast<zulib::Resampler*>(plugin.engine().rateConverter());
+        std::lock_guard lock(plugintest::engineLockOf(plugin));
+        return static_cast<zulib::Resampler*>(plugintest::engineOf(plugin).rateConverter());
     };
     zulib::Resampler* const first = converter();
     ASSERT_NE(first, nullptr);
@@ -537,8 +648,8 @@ TEST_F(PluginCore, RateChangesKeepOrReplaceTheConverter)
     ASSERT_NE(converter(), first);
     EXPECT_EQ(converter()->hostRate(), 48000.0f);
     {
-        std::lock_guard lock(plugin.engineLock());
-        EXPECT_EQ(plugin.engine().hostSampleRate(), 48000.0f);
+        std::lock_guard lock(plugintest::engineLockOf(plugin));
+        EXPECT_EQ(plugintest::engineOf(plugin).hostSampleRate(), 48000.0f);
     }
 
     // A host that plays without switching processing on gets the new rate at the next block.
@@ -564,12 +675,20 @@ TEST_F(PluginCore, EventsOutOfOrderOrBeyondTheBlockTakeEffectInTheirBlock)
         plugin.addMidiEvent(shortEvent(0xC0, 11, 0, 0));
         render(64);
         render(64);
+        // The editor hears of each switch as it happens; the host of the last one of each block.
         Entries programs;
+        Entries hostPrograms;
         for (const std::string& e : journal.entries())
-            if (e.rfind("host program", 0) == 0)
+        {
+            if (e.rfind("editor program", 0) == 0)
                 programs.push_back(e);
-        EXPECT_EQ(programs, (Entries{entry("host", "program", 7), entry("host", "program", 5),
-                                     entry("host", "program", 9), entry("host", "program", 11)}));
+            if (e.rfind("host program", 0) == 0)
+                hostPrograms.push_back(e);
+        }
+        EXPECT_EQ(programs, (Entries{entry("editor", "program", 7), entry("editor", "program", 5),
+                                     entry("editor", "program", 9), entry("editor", "program", 11)}));
+        ASSERT_FALSE(hostPrograms.empty());
+        EXPECT_EQ(hostPrograms.back(), entry("host", "program", 11));
     }
 }
 

@@ -11,8 +11,29 @@
 #include <string>
 #include <vector>
 
+namespace zulib
+{
+// The engine behind the core, for tests that look into it (holding its lock).
+class PluginTestAccess
+{
+public:
+    static Engine& engine(Plugin& plugin) { return plugin.m_engine; }
+    static std::recursive_mutex& engineLock(Plugin& plugin) { return plugin.m_engineLock; }
+};
+} // namespace zulib
+
 namespace plugintest
 {
+
+inline zulib::Engine& engineOf(zulib::Plugin& plugin)
+{
+    return zulib::PluginTestAccess::engine(plugin);
+}
+
+inline std::recursive_mutex& engineLockOf(zulib::Plugin& plugin)
+{
+    return zulib::PluginTestAccess::engineLock(plugin);
+}
 
 class Journal
 {
@@ -71,11 +92,10 @@ public:
     {
         m_journal.add(entry("host", "singles", first) + " " + std::to_string(count));
     }
+    // The core has taken the value into its mirror already; a host only records it.
     void onParameterChanged(uint32_t index, float value) override
     {
         m_journal.add(entry("host", "parameter", index, value));
-        if (m_plugin != nullptr && feedBack)
-            m_plugin->setParameter(index, value);
     }
     void getAdditionalState(std::vector<uint8_t>& out) override
     {
@@ -98,7 +118,6 @@ public:
         sent.clear();
     }
 
-    bool feedBack = true;
     std::vector<uint8_t> record{7, 7, 7};
     std::vector<std::vector<uint8_t>> sent;
 

@@ -186,10 +186,10 @@ TEST(PluginThreads, ConcurrentCallersRaceNowhereAndLoseNoNotification)
     EXPECT_EQ(lastEditorProgram, plugintest::entry("editor", "program", current));
 
     // Every value the engine holds has reached the host's view (which holds values to 0..1).
-    std::lock_guard lock(plugin.engineLock());
+    std::lock_guard lock(plugintest::engineLockOf(plugin));
     for (int id = 0; id < zulib::kParameterCount; ++id)
         EXPECT_EQ(plugin.getParameter(static_cast<uint32_t>(id)),
-                  std::clamp(plugin.engine().normalizedValue(id), 0.0f, 1.0f))
+                  std::clamp(plugintest::engineOf(plugin).normalizedValue(id), 0.0f, 1.0f))
             << id;
 }
 

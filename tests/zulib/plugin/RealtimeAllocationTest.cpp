@@ -344,11 +344,11 @@ class LiveHost : public vst24::IHostDelegate
 public:
     intptr_t answerPlugin(int32_t opcode, int32_t, intptr_t, void* ptr, float) override
     {
-        if (opcode == static_cast<int32_t>(vst24::HostRequest::ProcessEvents))
-            ++eventBlocksSent;
+        if (opcode == static_cast<int32_t>(vst24::HostRequest::ProcessEvents) && ptr != nullptr)
+            eventsSent += static_cast<const VstEvents*>(ptr)->numEvents;
         return vst24::answerCommonHostRequest(opcode, ptr);
     }
-    int eventBlocksSent = 0;
+    int eventsSent = 0;
 };
 
 // The host path: events handed to the built module with processEvents, as hosts do on the audio
@@ -445,7 +445,7 @@ TEST(RealtimeAllocation, TheModuleTakesEventsAndRendersWithoutTheHeap)
     EXPECT_EQ(frees, 0);
     // It played, answered the requests and acknowledged the dumps.
     EXPECT_GT(peak, 0.01f);
-    EXPECT_GE(host.eventBlocksSent, 3 * 30);
+    EXPECT_GE(host.eventsSent, 3 * 30);
     plugin.reset();
 }
 
