@@ -22,8 +22,15 @@ export WINEDEBUG=-all
 # crashes (even one of Wine's own while the prefix is made) ends instead of waiting in winedbg.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 
+# Each architecture with a server of its own kind: Debian's wineserver command starts the 64-bit
+# server whenever 64-bit Wine is installed; 32-bit Wine keeps the 32-bit server.
 case $arch in
-win32) wine=wine ;;
+win32)
+  wine=wine
+  if [ -x /usr/lib/wine/wineserver32 ]; then
+    export WINESERVER=/usr/lib/wine/wineserver32
+  fi
+  ;;
 win64)
   # Debian keeps the 64-bit loader out of PATH; the plain wine command starts the 32-bit one,
   # which hands 64-bit programs over only after starting itself (under qemu where emulated).
@@ -34,12 +41,16 @@ win64)
     export WINELOADER
   fi
   wine=$WINELOADER
+  if [ -x /usr/lib/wine/wineserver64 ]; then
+    export WINESERVER=/usr/lib/wine/wineserver64
+  fi
   ;;
 *)
   echo "wine-test: unknown architecture $arch" >&2
   exit 2
   ;;
 esac
+server=${WINESERVER:-wineserver}
 
 case $command in
 start)
@@ -54,13 +65,13 @@ start)
     "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f > /dev/null 2>&1 || true
     # Should a program of Wine's own still hang on, end it after a while: the server saves the
     # registry as it stops.
-    timeout 300 wineserver -w 2> /dev/null || wineserver -k 2> /dev/null || true
-    wineserver -w 2> /dev/null || true
+    timeout 300 "$server" -w 2> /dev/null || "$server" -k 2> /dev/null || true
+    "$server" -w 2> /dev/null || true
     [ -f "$prefix/system.reg" ] || { echo "wine-test: wineboot did not create $prefix" >&2; exit 1; }
   fi
   # The server outlives each program by a minute, so later programs do not start (and emulate)
   # a server of their own; stop ends it at once.
-  wineserver -p60 < /dev/null > /dev/null 2>&1 || true
+  "$server" -p60 < /dev/null > /dev/null 2>&1 || true
   # Start the session's background services now, with nothing to write to: the first program
   # would otherwise start them, and they would keep its output open (and ctest waiting for it)
   # until the server ends.
@@ -72,7 +83,7 @@ run)
   exec "$wine" "$program" "$@"
   ;;
 stop)
-  wineserver -k 2> /dev/null || true
+  "$server" -k 2> /dev/null || true
   ;;
 *)
   echo "wine-test: unknown command $command" >&2
