@@ -89,7 +89,7 @@ if ! "$probe" 2> /dev/null; then
     say "registered qemu-i386-static for i386 programs in binfmt_misc"
   fi
   if ! "$probe" 2> /dev/null; then
-    say "i386 programs still do not run; the Windows module cannot be tested here" >&2
+    say "i386 programs still do not run; the 32-bit Windows module cannot be tested here" >&2
     exit 1
   fi
 fi
