@@ -2,6 +2,7 @@
 BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 WIN32_BUILD ?= build-win32
+WIN64_BUILD ?= build-win64
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
 JOBS       ?= $(shell nproc)
@@ -9,7 +10,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 DEBIAN_SOURCES ?= $(HOME)/.cache/orvo/debian-sources
 
-.PHONY: all deps configure build test win32 win32-test fuzz bench waves screenshots demo audit install clean
+.PHONY: all deps configure build test win32 win32-test win64 win64-test fuzz bench waves screenshots demo audit install clean
 
 all: build
 
@@ -25,16 +26,26 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@if command -v i686-w64-mingw32-g++-posix > /dev/null; then $(MAKE) --no-print-directory win32-test; \
-	else echo "make test: no mingw-w64 cross compiler, the Windows module is not built"; fi
+	else echo "make test: no 32-bit mingw-w64 cross compiler, Orvo_Win32.dll is not built"; fi
+	@if command -v x86_64-w64-mingw32-g++-posix > /dev/null; then $(MAKE) --no-print-directory win64-test; \
+	else echo "make test: no 64-bit mingw-w64 cross compiler, Orvo_Win64.dll is not built"; fi
 
-# The Windows module is built with the resource generators' outputs of the native build.
+# The Windows modules are built with the resource generators' outputs of the native build.
+WINDOWS_FLAGS = $(CMAKE_FLAGS) -DORVO_HOST_BUILD_DIR=$(abspath $(BUILD)) -DORVO_DEBIAN_SOURCES=$(DEBIAN_SOURCES)
+
 win32: build
-	@cmake -S . -B $(WIN32_BUILD) $(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
-		-DORVO_HOST_BUILD_DIR=$(abspath $(BUILD)) -DORVO_DEBIAN_SOURCES=$(DEBIAN_SOURCES) > /dev/null
+	@cmake -S . -B $(WIN32_BUILD) $(WINDOWS_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake > /dev/null
 	@cmake --build $(WIN32_BUILD) -j $(JOBS)
 
 win32-test: win32
 	@cd $(WIN32_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+win64: build
+	@cmake -S . -B $(WIN64_BUILD) $(WINDOWS_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake > /dev/null
+	@cmake --build $(WIN64_BUILD) -j $(JOBS)
+
+win64-test: win64
+	@cd $(WIN64_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@cmake --build $(BUILD) --target orvo-bench orvo-realtime-bench -j $(JOBS)
@@ -89,4 +100,4 @@ install: build
 	@echo "Installed $(PREFIX)/bin/orvo with its desktop entry and icon"
 
 clean:
-	@rm -rf $(BUILD) $(WIN32_BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(WIN32_BUILD) $(WIN64_BUILD) $(FUZZ_BUILD)

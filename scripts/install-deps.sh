@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing, fuzzing and rendering Orvo need, and
-# prepares the 32-bit Windows build: the i386 architecture for Wine, user-mode emulation of i386
-# code where the kernel runs none, and Debian's libresample source for the cross build.
+# prepares the Windows builds: both mingw-w64 cross compilers, 64-bit Wine, the i386 architecture
+# for 32-bit Wine, user-mode emulation of i386 code where the kernel runs none, and Debian's
+# libresample source for the cross builds.
 # Idempotent: changes only what is missing and says what it changed.
 set -euo pipefail
 
@@ -16,10 +17,12 @@ packages=(
   libpng-dev
   libcairo2-dev libfreetype-dev libxcb1-dev libxkbcommon-x11-dev libpugixml-dev fonts-dejavu-core
   zenity xvfb xdotool x11-apps imagemagick
-  g++-mingw-w64-i686-posix qemu-user-static googletest
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix qemu-user-static googletest
+  wine64 wine64-preloader
   librtaudio-dev librtmidi-dev libjack-jackd2-dev libasound2-dev jackd2
 )
-# Wine's 32-bit side, which runs the Windows module's tests.
+# Wine's 32-bit side, which runs the 32-bit Windows module's tests (wine64 above runs the 64-bit
+# module's natively).
 i386_packages=(wine wine32:i386 wine32-preloader:i386)
 
 # Where the cross build finds Debian source packages (see cmake/OrvoLibresampleFromSource.cmake).
@@ -86,7 +89,7 @@ if ! "$probe" 2> /dev/null; then
     say "registered qemu-i386-static for i386 programs in binfmt_misc"
   fi
   if ! "$probe" 2> /dev/null; then
-    say "i386 programs still do not run; the Windows module cannot be tested here" >&2
+    say "i386 programs still do not run; the 32-bit Windows module cannot be tested here" >&2
     exit 1
   fi
 fi

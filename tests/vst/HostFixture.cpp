@@ -23,7 +23,9 @@ std::string besideTestProgram(const char* name)
 
 std::string orvoModulePath()
 {
-#ifdef _WIN32
+#if defined(_WIN64)
+    return besideTestProgram("Orvo_Win64.dll");
+#elif defined(_WIN32)
     return besideTestProgram("Orvo_Win32.dll");
 #else
     return std::string(ORVO_BINARY_DIR) + "/Orvo.so";

@@ -1,7 +1,7 @@
 #pragma once
-// Loads the built module (Orvo.so, or Orvo_Win32.dll on Windows) once, as a host does, and helps the tests
-// drive instances through the binary interface: events, blocks, pitch measurement and the module's log lines
-// (which the module writes to the standard output).
+// Loads the built module (Orvo.so, or Orvo_Win32.dll or Orvo_Win64.dll on Windows) once, as a host does, and
+// helps the tests drive instances through the binary interface: events, blocks, pitch measurement and the
+// module's log lines (which the module writes to the standard output).
 
 #include "platform/vst24/VstHost.h"
 
@@ -15,7 +15,7 @@
 namespace vsttest
 {
 
-// Orvo.so in the build tree; on Windows Orvo_Win32.dll beside the test program.
+// Orvo.so in the build tree; on Windows Orvo_Win32.dll or Orvo_Win64.dll beside the test program.
 std::string orvoModulePath();
 
 #ifdef _WIN32

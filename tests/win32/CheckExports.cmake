@@ -1,7 +1,8 @@
 # Reads the Windows module's export directory and imports with the cross binutils' objdump:
-# the module names itself Orvo_Win32.dll, exports exactly VSTPluginMain and main at the same
-# address, and imports only Windows' own libraries (everything else is linked in).
-# cmake -DOBJDUMP=<objdump> -DMODULE=<dll> -P CheckExports.cmake
+# the module names itself NAME (Orvo_Win32.dll or Orvo_Win64.dll), exports exactly VSTPluginMain
+# and main at the same address, and imports only Windows' own libraries (everything else is
+# linked in).
+# cmake -DOBJDUMP=<objdump> -DMODULE=<dll> -DNAME=<file name> -P CheckExports.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "${OBJDUMP} -p ${MODULE} failed")
@@ -10,7 +11,7 @@ endif()
 set(errors "")
 if(NOT dump MATCHES "\nName[ \t]+[0-9a-fA-F]+ ([^\n]*)\n")
     string(APPEND errors "no export directory\n")
-elseif(NOT CMAKE_MATCH_1 STREQUAL "Orvo_Win32.dll")
+elseif(NOT CMAKE_MATCH_1 STREQUAL NAME)
     string(APPEND errors "the export directory names the module '${CMAKE_MATCH_1}'\n")
 endif()
 

@@ -1,6 +1,7 @@
-// The demo played through Orvo_Win32.dll under Wine, exactly as orvo-render plays it through
-// Orvo.so on Linux, must give the same sound: the reference is the Linux module's render in
-// 32-bit float, written by the build. The Windows render is kept beside it for listening.
+// The demo played through Orvo_Win32.dll or Orvo_Win64.dll under Wine, exactly as orvo-render
+// plays it through Orvo.so on Linux, must give the same sound: the reference is the Linux
+// module's render in 32-bit float, written by the build. The Windows render is kept beside it
+// (demo-win32.wav or demo-win64.wav) for listening.
 
 #include "DemoSong.h"
 #include "FloatWav.h"
@@ -23,7 +24,13 @@ namespace
 // a future C library from failing the check; anything audible is far above it.
 constexpr double kTolerance = 1e-6;
 
-TEST(OrvoWin32Demo, SoundsLikeTheLinuxModuleSampleForSample)
+#ifdef _WIN64
+constexpr const char* kRenderFile = "demo-win64.wav";
+#else
+constexpr const char* kRenderFile = "demo-win32.wav";
+#endif
+
+TEST(OrvoWindowsDemo, SoundsLikeTheLinuxModuleSampleForSample)
 {
     win32test::StereoFloat reference;
     ASSERT_TRUE(win32test::readFloatWav(vsttest::besideTestProgram("demo-linux.wav"), reference));
@@ -44,7 +51,7 @@ TEST(OrvoWin32Demo, SoundsLikeTheLinuxModuleSampleForSample)
         },
         [](int64_t, int64_t) {}, result);
     ASSERT_TRUE(complete);
-    EXPECT_TRUE(win32test::writeFloatWav(vsttest::besideTestProgram("demo-win32.wav"), rendered));
+    EXPECT_TRUE(win32test::writeFloatWav(vsttest::besideTestProgram(kRenderFile), rendered));
 
     ASSERT_EQ(rendered.left.size(), reference.left.size());
     ASSERT_GT(result.peak, 0.1f);
