@@ -60,6 +60,7 @@ bool zuui::open(void* parentWindow)
     auto editor = std::make_unique<ZuEditor>(m_core, parentWindow, this, this, getRememberedRect());
     const bool replaced = m_editor != nullptr;
     m_editor = std::move(editor);
+    m_editor->setHistory(&m_history);
     if (replaced)
     {
         std::lock_guard<std::recursive_mutex> lock(m_core->engineLock());
@@ -93,6 +94,8 @@ bool zuui::onKeyDown(::VstKeyCode& key)
     VSTGUI::CFrame* frame = m_editor != nullptr ? m_editor->getFrame() : nullptr;
     const bool typing =
         frame != nullptr && dynamic_cast<VSTGUI::CTextEdit*>(frame->getFocusView()) != nullptr;
+    if (m_editor != nullptr && !typing && m_editor->handleHistoryKey(key))
+        return true;
     if (m_editor != nullptr && !typing && consumeShortcut(static_cast<char>(key.character & 0xFF)))
         return true;
     return AEffGUIEditor::onKeyDown(key);

@@ -42,6 +42,8 @@ private:
     zulib::Plugin* m_core;
     bool m_open = false;
     std::unique_ptr<ZuEditor> m_editor;
+    // Undo and redo outlive the window: every editor of this instance works on this history.
+    EditHistory m_history;
     mutable std::mutex m_rectLock; // the chunk may read the rectangle on a host thread
     EditorRect m_rememberedRect;
 };

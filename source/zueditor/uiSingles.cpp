@@ -273,7 +273,10 @@ void uiSingles::askResetSingle()
     ask("Do you want to reset the selected Single to factory defaults? Factory Preset is:\n\n" +
             zulib::Engine::bankName(current) + " - " + zulib::Engine::storageLocationName(current) + " " +
             trimmedName(factory),
-        [this, current] { m_editor->getPlugin()->resetSingle(current); });
+        [this, current] {
+            m_editor->recordSingles("RESET", current, 1,
+                                    [&] { m_editor->getPlugin()->resetSingle(current); });
+        });
 }
 
 void uiSingles::askResetPage()
@@ -285,8 +288,12 @@ void uiSingles::askResetPage()
         {
             zulib::Plugin& plugin = *m_editor->getPlugin();
             const uint32_t end = std::min(first + PageSize, plugin.getSingleCount());
-            for (uint32_t i = first; i < end; ++i)
-                plugin.resetSingle(i);
+            m_editor->recordSingles("RESET PAGE", first, end - first,
+                                    [&]
+                                    {
+                                        for (uint32_t i = first; i < end; ++i)
+                                            plugin.resetSingle(i);
+                                    });
         });
 }
 
