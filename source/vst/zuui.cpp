@@ -94,7 +94,8 @@ bool zuui::onKeyDown(::VstKeyCode& key)
     VSTGUI::CFrame* frame = m_editor != nullptr ? m_editor->getFrame() : nullptr;
     const bool typing =
         frame != nullptr && dynamic_cast<VSTGUI::CTextEdit*>(frame->getFocusView()) != nullptr;
-    if (m_editor != nullptr && !typing && m_editor->handleHistoryKey(key))
+    if (m_editor != nullptr && !typing &&
+        m_editor->handleHistoryKey(VSTGUI::VstKeyCode{key.character, key.virt, key.modifier}))
         return true;
     if (m_editor != nullptr && !typing && consumeShortcut(static_cast<char>(key.character & 0xFF)))
         return true;

@@ -137,7 +137,10 @@ ZuEditor::~ZuEditor()
     m_resizer.reset();
     m_display.reset();
     if (m_frame != nullptr)
+    {
         m_frame->setFileDropTarget(nullptr);
+        m_frame->setKeyboardHook(nullptr);
+    }
     m_singles.reset();
     m_envelope = nullptr; // the frame owns it
     m_viewsByName.clear();
@@ -194,6 +197,7 @@ bool ZuEditor::open()
     m_frame->addView(root);
     // Files dropped on the window go to the patch browser.
     m_frame->setFileDropTarget(m_singles.get());
+    m_frame->setKeyboardHook(this);
     if (m_parentWindow != nullptr && !m_frame->open(m_parentWindow))
         LOG_LINE("Failed to open the window");
     m_zoom = (m_rect.right - m_rect.left) / kDesignWidth;

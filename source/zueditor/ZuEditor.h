@@ -51,7 +51,10 @@ protected:
     ~ZuEditorListener() = default;
 };
 
-class ZuEditor : public zulib::IEditor, public VSTGUI::IControlListener, public VSTGUI::IViewMouseListener
+class ZuEditor : public zulib::IEditor,
+                 public VSTGUI::IControlListener,
+                 public VSTGUI::IViewMouseListener,
+                 public VSTGUI::IKeyboardHook
 {
 public:
     // The design size of the UI description; the window shows it scaled by the zoom.
@@ -110,6 +113,8 @@ public:
     bool redo();
     // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo; true when the key was one of them.
     bool handleHistoryKey(const VSTGUI::VstKeyCode& key);
+    // Keys typed in the window that no view took.
+    bool onFrameKeyDown(const VSTGUI::VstKeyCode& key) override { return handleHistoryKey(key); }
     // Runs a change of the bank singles first..first + count - 1 as one step named label.
     void recordSingles(const std::string& label, uint32_t first, uint32_t count,
                        const std::function<void()>& change);

@@ -33,7 +33,8 @@ struct History : OpenEditor
     const VstKeyCode redoKeyY{'y', 0, MODIFIER_COMMAND};
 
     History() { editor->setEditMode(true); }
-    bool press(const VstKeyCode& key) { return editor->handleHistoryKey(key); }
+    // Typed in the window: no view takes it, so the frame hands it to the editor.
+    bool press(VstKeyCode key) { return frame()->onPlatformKeyDown(key); }
     std::string lcd(size_t line) const { return editor->getDisplay()->lineText(line); }
     std::string name(uint32_t position)
     {

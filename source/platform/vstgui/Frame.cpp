@@ -493,7 +493,13 @@ int32_t CFrame::onKeyDown(VstKeyCode& key)
         return 1;
     }
     if (m_focusView != nullptr)
-        return m_focusView->onKeyDown(key);
+    {
+        const int32_t result = m_focusView->onKeyDown(key);
+        if (result != kKeyNotHandled)
+            return result;
+    }
+    if (m_keyboardHook != nullptr && m_keyboardHook->onFrameKeyDown(key))
+        return 1;
     return kKeyNotHandled;
 }
 

@@ -54,6 +54,15 @@ public:
     virtual bool onFileDrop(CPoint where, const std::vector<std::string>& paths) = 0;
 };
 
+// Sees the keys no view took (none focused, or the focused one passed): the editor's own
+// shortcuts. True when the key was used; otherwise it goes on to the host's window.
+class IKeyboardHook
+{
+public:
+    virtual ~IKeyboardHook() = default;
+    virtual bool onFrameKeyDown(const VstKeyCode& key) = 0;
+};
+
 enum class PlatformType
 {
     kX11EmbedWindowID, // the parent is an X11 window id
@@ -89,6 +98,8 @@ public:
     // The one receiver of dropped files (null: the window takes none). Not owned.
     void setFileDropTarget(IFileDropTarget* target);
     IFileDropTarget* getFileDropTarget() const { return m_dropTarget; }
+    // The one receiver of keys no view took (null: none). Not owned.
+    void setKeyboardHook(IKeyboardHook* hook) { m_keyboardHook = hook; }
 
     // The editor's idle work; safe to call at any rate, does nothing when re-entered.
     void idle();
@@ -160,6 +171,7 @@ private:
     bool m_inIdle = false;
     bool m_mouseDown = false;
     IFileDropTarget* m_dropTarget = nullptr;
+    IKeyboardHook* m_keyboardHook = nullptr;
     bool m_dragHovering = false;
 
     // Double clicks: a second press close in time and place.
