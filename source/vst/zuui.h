@@ -33,6 +33,8 @@ public:
     EditorRect getRememberedRect() const;
     void setRememberedRect(const EditorRect& rect);
     ZuEditor* getZuEditor() const { return m_editor.get(); }
+    // Any thread: a loaded state replaced the bank; undo and redo start afresh.
+    void forgetHistory() { m_history.forgetSoon(); }
 
 private:
     // Copies the open frame's size into the remembered and the host rectangle.

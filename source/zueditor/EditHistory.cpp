@@ -12,8 +12,21 @@ bool EditStep::changesAnything() const
     return singlesBefore != singlesAfter;
 }
 
+void EditHistory::settle()
+{
+    if (m_stale.exchange(false))
+        clear();
+}
+
+size_t EditHistory::size()
+{
+    settle();
+    return m_steps.size();
+}
+
 void EditHistory::push(EditStep step)
 {
+    settle();
     m_steps.resize(m_done);
     m_steps.push_back(std::move(step));
     if (m_steps.size() > kCapacity)
@@ -21,8 +34,9 @@ void EditHistory::push(EditStep step)
     m_done = m_steps.size();
 }
 
-const EditStep* EditHistory::nextUndo() const
+const EditStep* EditHistory::nextUndo()
 {
+    settle();
     return m_done > 0 ? &m_steps[m_done - 1] : nullptr;
 }
 
@@ -32,8 +46,9 @@ void EditHistory::undone()
         --m_done;
 }
 
-const EditStep* EditHistory::nextRedo() const
+const EditStep* EditHistory::nextRedo()
 {
+    settle();
     return m_done < m_steps.size() ? &m_steps[m_done] : nullptr;
 }
 

@@ -4,9 +4,11 @@
 // instance, not to one open window, so closing and reopening the editor keeps it. It only
 // records; the editor applies a step (through the same operations as an edit, so the host hears
 // it). Host automation and SysEx received never reach it: only the editor's gestures are pushed.
+// UI thread only, but for forgetSoon.
 
 #include "zulib/patch/Single.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -49,15 +51,21 @@ public:
     // A new gesture: the steps taken back are forgotten.
     void push(EditStep step);
     // The step an undo would take back (null: nothing to undo); undone() moves the cursor.
-    const EditStep* nextUndo() const;
+    const EditStep* nextUndo();
     void undone();
     // The step a redo would do again (null: nothing to redo); redone() moves the cursor.
-    const EditStep* nextRedo() const;
+    const EditStep* nextRedo();
     void redone();
-    size_t size() const { return m_steps.size(); }
+    size_t size();
     void clear();
+    // Any thread: the whole bank was replaced (a project or preset loaded), so no step applies
+    // any more; the steps go at the next use on the editor's thread.
+    void forgetSoon() { m_stale.store(true); }
 
 private:
+    void settle();
+
     std::deque<EditStep> m_steps;
     size_t m_done = 0; // steps [0, m_done) are done, the rest taken back
+    std::atomic<bool> m_stale{false};
 };

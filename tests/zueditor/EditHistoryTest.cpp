@@ -89,6 +89,11 @@ TEST(EditHistory, KeepsTheNewestStepsAndForgetsWhatWasTakenBackOnANewGesture)
     EXPECT_EQ(history.nextRedo(), nullptr);
     ASSERT_NE(history.nextUndo(), nullptr);
     EXPECT_EQ(history.nextUndo()->label, "1000");
+
+    // A loaded project replaces the bank: nothing of before can be undone.
+    history.forgetSoon();
+    EXPECT_EQ(history.nextUndo(), nullptr);
+    EXPECT_EQ(history.size(), 0u);
 }
 
 TEST(EditHistoryInEditor, AKnobFromGrabToReleaseIsOneStepThatReachesTheHostWhenUndone)
