@@ -300,7 +300,12 @@ int32_t MyVSTAudioEffect::setChunk(void* data, int32_t size, bool isPreset)
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     std::vector<uint8_t> received(bytes, bytes + size);
     m_chunk.swap(received);
-    return m_core.setState(m_chunk, isPreset) ? size : 0;
+    if (!m_core.setState(m_chunk, isPreset))
+        return 0;
+    // Steps recorded on the bank before are meaningless on the loaded one.
+    if (m_gui != nullptr)
+        m_gui->forgetHistory();
+    return size;
 }
 
 int32_t MyVSTAudioEffect::getMidiProgramName(int32_t, MidiProgramName* record)

@@ -70,6 +70,7 @@ bool zuui::open(void* parentWindow)
     }
     const bool replaced = m_editor != nullptr;
     m_editor = std::move(editor);
+    m_editor->setHistory(&m_history);
     if (replaced)
         m_core->setEditor(m_editor.get());
     setFrame(m_editor->getFrame());
@@ -100,6 +101,9 @@ bool zuui::onKeyDown(::VstKeyCode& key)
     VSTGUI::CFrame* frame = m_editor != nullptr ? m_editor->getFrame() : nullptr;
     const bool typing =
         frame != nullptr && dynamic_cast<VSTGUI::CTextEdit*>(frame->getFocusView()) != nullptr;
+    if (m_editor != nullptr && !typing &&
+        m_editor->handleHistoryKey(VSTGUI::VstKeyCode{key.character, key.virt, key.modifier}))
+        return true;
     if (m_editor != nullptr && !typing && consumeShortcut(static_cast<char>(key.character & 0xFF)))
         return true;
     return AEffGUIEditor::onKeyDown(key);

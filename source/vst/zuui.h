@@ -33,6 +33,8 @@ public:
     EditorRect getRememberedRect() const;
     void setRememberedRect(const EditorRect& rect);
     ZuEditor* getZuEditor() const { return m_editor.get(); }
+    // Any thread: a loaded state replaced the bank; undo and redo start afresh.
+    void forgetHistory() { m_history.forgetSoon(); }
 
 private:
     // Copies the open frame's size into the remembered and the host rectangle.
@@ -42,6 +44,8 @@ private:
     zulib::Plugin* m_core;
     bool m_open = false;
     std::unique_ptr<ZuEditor> m_editor;
+    // Undo and redo outlive the window: every editor of this instance works on this history.
+    EditHistory m_history;
     mutable std::mutex m_rectLock; // the chunk may read the rectangle on a host thread
     EditorRect m_rememberedRect;
 };

@@ -128,6 +128,11 @@ ZuEditor::~ZuEditor()
     m_sourceMix.reset();
     m_resizer.reset();
     m_display.reset();
+    if (m_frame != nullptr)
+    {
+        m_frame->setFileDropTarget(nullptr);
+        m_frame->setKeyboardHook(nullptr);
+    }
     m_singles.reset();
     m_envelope = nullptr; // the frame owns it
     m_viewsByName.clear();
@@ -183,6 +188,9 @@ bool ZuEditor::open()
     m_frame = new CFrame(CRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom), m_editorInterface);
     m_frame->addView(root);
     bool opened = true;
+    // Files dropped on the window go to the patch browser.
+    m_frame->setFileDropTarget(m_singles.get());
+    m_frame->setKeyboardHook(this);
     if (m_parentWindow != nullptr && !m_frame->open(m_parentWindow))
     {
         LOG_LINE("Failed to open the window");
@@ -445,6 +453,8 @@ void ZuEditor::editParameter(uint32_t id, float normalized)
 {
     if (id >= kIds)
         return;
+    if (!m_replaying)
+        recordParameter(id, m_plugin->getParameter(id), normalized);
     if (m_listener != nullptr)
         m_listener->onParameterEdited(id, normalized);
     m_plugin->sendParameterChange(id, normalized);
@@ -542,6 +552,9 @@ int32_t ZuEditor::parameterOf(const CControl* control) const
 void ZuEditor::controlBeginEdit(CControl* control)
 {
     const int32_t id = parameterOf(control);
+    // A held control is one gesture from grab to release.
+    if (id >= 0)
+        openStep(parameterLabel(static_cast<uint32_t>(id)));
     if (id >= 0 && m_editorInterface != nullptr)
         m_editorInterface->beginEdit(id);
 }
@@ -549,6 +562,8 @@ void ZuEditor::controlBeginEdit(CControl* control)
 void ZuEditor::controlEndEdit(CControl* control)
 {
     const int32_t id = parameterOf(control);
+    if (id >= 0)
+        closeStep();
     if (id >= 0 && m_editorInterface != nullptr)
         m_editorInterface->endEdit(id);
 }
@@ -564,12 +579,19 @@ void ZuEditor::editName()
         if (code < 32 || code > 127)
             c = ' ';
     }
+    // One step: the ten characters as parameters and the name as text, taken back together.
+    openStep("NAME");
+    if (m_openStep && m_openDepth == 1)
+        m_openStep->nameBefore = currentName();
     for (uint32_t i = 0; i < kNameLength; ++i)
     {
         const char c = i < name.size() ? name[i] : ' ';
         editParameter(i, normalizedOf(i, static_cast<float>(static_cast<unsigned char>(c))));
     }
     m_plugin->setSingleName(name);
+    if (m_openStep && m_openDepth == 1)
+        m_openStep->nameAfter = currentName();
+    closeStep();
     // The field shows what was stored, also when the name did not change.
     updateSingleName();
 }
@@ -583,6 +605,7 @@ void ZuEditor::stepValue(uint32_t id, int step, int modulo)
 
 void ZuEditor::swapSources(uint32_t id, float newNormalized)
 {
+    // Taken back by swapping again: the step holds only the menu's value.
     const int oldValue = zulib::roundParameterValue(plainOf(id, m_plugin->getParameter(id)));
     const int newValue = zulib::roundParameterValue(plainOf(id, newNormalized));
     if ((oldValue == 2) != (newValue == 2))

@@ -11,6 +11,7 @@
 
 #include "base/staticarray.h"
 #include "platform/vstgui/vstgui.h"
+#include "zueditor/EditHistory.h"
 #include "zulib/patch/Parameters.h"
 #include "zulib/plugin/IEditor.h"
 #include "zulib/plugin/Plugin.h"
@@ -18,8 +19,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,7 +52,10 @@ protected:
     ~ZuEditorListener() = default;
 };
 
-class ZuEditor : public zulib::IEditor, public VSTGUI::IControlListener, public VSTGUI::IViewMouseListener
+class ZuEditor : public zulib::IEditor,
+                 public VSTGUI::IControlListener,
+                 public VSTGUI::IViewMouseListener,
+                 public VSTGUI::IKeyboardHook
 {
 public:
     // The design size of the UI description; the window shows it scaled by the zoom.
@@ -97,6 +103,22 @@ public:
     // The user changed a parameter: the listener applies it (host automation), then the core
     // sends the instrument's parameter-change message.
     void editParameter(uint32_t id, float normalized);
+
+    // --- Undo and redo (EditHistory; ZuEditorHistory.cpp) ----------------------------------------
+    // The instance's history, kept by the owner across windows; the editor's own until set.
+    void setHistory(EditHistory* history) { m_history = history != nullptr ? history : &m_ownHistory; }
+    EditHistory& getHistory() const { return *m_history; }
+    // Takes back, or does again, the last gesture through the operations of an edit, so the
+    // host hears it; the LCD names it ("UNDO S1 LEVEL"). False when there was nothing to do.
+    bool undo();
+    bool redo();
+    // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo; true when the key was one of them.
+    bool handleHistoryKey(const VSTGUI::VstKeyCode& key);
+    // Keys typed in the window that no view took.
+    bool onFrameKeyDown(const VSTGUI::VstKeyCode& key) override { return handleHistoryKey(key); }
+    // Runs a change of the bank singles first..first + count - 1 as one step named label.
+    void recordSingles(const std::string& label, uint32_t first, uint32_t count,
+                       const std::function<void()>& change);
 
     // Shows what the core's notifications recorded; does nothing off the UI thread. Called at
     // the glue's idle and after each of the editor's own changes.
@@ -158,6 +180,14 @@ private:
     void setBackground(VSTGUI::CView* view, VSTGUI::CBitmap* bitmap);
     void setVisible(VSTGUI::CView* view, bool visible);
     void askAndOpen(const std::string& question, const char* address);
+    // Gestures: the outermost open names the step; edits inside add to it.
+    void openStep(const std::string& label);
+    void closeStep();
+    void recordParameter(uint32_t id, float before, float after);
+    std::string parameterLabel(uint32_t id) const;
+    void applyStep(const EditStep& step, bool undo);
+    // The current single's name up to its end (trailing spaces kept).
+    std::string currentName() const;
     static void logMissingView(const std::string& name);
     static void logWrongViewType(const std::string& name);
 
@@ -212,4 +242,10 @@ private:
     std::atomic<bool> m_currentSingleDirty{false}; // program switched or current single changed
     std::atomic<bool> m_singlesDirty{false};       // bank singles changed
     std::atomic<bool> m_anyDirty{false};
+
+    EditHistory m_ownHistory;
+    EditHistory* m_history = &m_ownHistory;
+    std::optional<EditStep> m_openStep;
+    int m_openDepth = 0;
+    bool m_replaying = false; // an undo or redo is being applied: nothing is recorded
 };

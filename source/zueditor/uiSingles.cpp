@@ -251,7 +251,8 @@ void uiSingles::askResetSingle()
             zulib::shownName(factory),
         [this, current]
         {
-            m_editor->getPlugin()->resetSingle(current);
+            m_editor->recordSingles("RESET", current, 1,
+                                    [&] { m_editor->getPlugin()->resetSingle(current); });
             m_editor->applyPendingChanges();
         });
 }
@@ -265,8 +266,12 @@ void uiSingles::askResetPage()
         {
             zulib::Plugin& plugin = *m_editor->getPlugin();
             const uint32_t end = std::min(first + PageSize, plugin.getSingleCount());
-            for (uint32_t i = first; i < end; ++i)
-                plugin.resetSingle(i);
+            m_editor->recordSingles("RESET PAGE", first, end - first,
+                                    [&]
+                                    {
+                                        for (uint32_t i = first; i < end; ++i)
+                                            plugin.resetSingle(i);
+                                    });
             m_editor->applyPendingChanges();
         });
 }

@@ -3,7 +3,8 @@
 // click and with − and +, search by name on every keystroke, reset to factory content, and
 // import and export of one single or a whole page as SysEx files. It owns no views: it finds
 // the "mode_play" views through the editor and listens to them. Dialogs never block: the file
-// work runs when the dialog has closed.
+// work runs when the dialog has closed. Files dropped on the list from other programs import
+// like the import buttons (uiSinglesDrop.cpp).
 
 #include "platform/vstgui/vstgui.h"
 #include "zulib/patch/Single.h"
@@ -11,12 +12,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 class ZuEditor;
 
-class uiSingles : public VSTGUI::IViewMouseListener, public VSTGUI::IControlListener
+class uiSingles : public VSTGUI::IViewMouseListener,
+                  public VSTGUI::IControlListener,
+                  public VSTGUI::IFileDropTarget
 {
 public:
     static constexpr uint32_t PageSize = 32;
@@ -36,6 +40,14 @@ public:
     VSTGUI::CMouseEventResult viewOnMouseDown(VSTGUI::CView* view, VSTGUI::CPoint where,
                                               VSTGUI::CButtonState buttons) override;
     void valueChanged(VSTGUI::CControl* control) override;
+
+    // Files dropped on an entry: a file of one single replaces the entry (the next file of one
+    // single the entry after it, and so on), a file of several singles replaces the page from
+    // its start (the next such file the pages after it). Every file is read first; one that
+    // cannot be used is refused with its message and nothing changes.
+    bool onFileDragOver(VSTGUI::CPoint where) override;
+    void onFileDragLeave() override;
+    bool onFileDrop(VSTGUI::CPoint where, const std::vector<std::string>& paths) override;
 
 private:
     enum Button : uint32_t
@@ -70,6 +82,12 @@ private:
     void exportSingles(std::string path, uint32_t button, uint32_t index);
     void importSingles(const std::string& path, uint32_t button, uint32_t index);
     void importPage(const std::vector<zulib::Single>& singles, uint32_t first);
+    // The singles of a SysEx or MIDI file; empty, after the message for failure, when the file
+    // cannot be used. singleImport picks the single import's message for an unreadable file.
+    std::vector<zulib::Single> readSinglesFile(const std::string& path, bool singleImport);
+    // The label under where, when it shows an entry a file may be dropped on.
+    std::optional<uint32_t> dropLabelAt(VSTGUI::CPoint where) const;
+    void setDropHighlight(std::optional<uint32_t> label);
     void ask(const std::string& text, std::function<void()> onYes);
     void notify(const std::string& text);
 
@@ -82,4 +100,15 @@ private:
     VSTGUI::CTextEdit* m_searchField = nullptr;
     uint32_t m_first = 0;
     std::vector<uint32_t> m_list;
+
+    // The label marked while files hover, with the looks it had before.
+    struct Highlight
+    {
+        uint32_t label = 0;
+        bool transparent = true;
+        bool frame = false;
+        VSTGUI::CColor back;
+        VSTGUI::CColor frameColor;
+    };
+    std::optional<Highlight> m_highlight;
 };

@@ -125,39 +125,45 @@ void uiSingles::exportSingles(std::string path, uint32_t button, uint32_t index)
     }
 }
 
-void uiSingles::importSingles(const std::string& path, uint32_t button, uint32_t index)
+std::vector<zulib::Single> uiSingles::readSinglesFile(const std::string& path, bool singleImport)
 {
-    const bool single = button == SingleImport;
     std::vector<uint8_t> bytes;
     if (!zulib::loadSysexFile(bytes, path))
     {
-        notify(single ? "Failed to load file." : "Failed to read file");
-        return;
+        notify(singleImport ? "Failed to load file." : "Failed to read file");
+        return {};
     }
     zulib::Sysex sysex;
     if (!sysex.read(bytes, zulib::Sysex::AnyChannel))
     {
         notify("Failed to import Sysex data");
-        return;
+        return {};
     }
-    const size_t count = sysex.singles.size();
-    if (count == 0)
-    {
+    if (sysex.singles.empty())
         notify("File didn't contain any singles");
+    return std::move(sysex.singles);
+}
+
+void uiSingles::importSingles(const std::string& path, uint32_t button, uint32_t index)
+{
+    const bool single = button == SingleImport;
+    const std::vector<zulib::Single> singles = readSinglesFile(path, single);
+    if (singles.empty())
         return;
-    }
     if (!single)
     {
-        importPage(sysex.singles, index);
+        importPage(singles, index);
         return;
     }
-    if (count >= 2)
+    if (singles.size() >= 2)
     {
         notify("File contained more than one single, please import as Bank");
         return;
     }
     zulib::Plugin& plugin = *m_editor->getPlugin();
-    const bool stored = plugin.storeSingle(index, sysex.singles.front());
+    bool stored = false;
+    m_editor->recordSingles("IMPORT", index, 1,
+                            [&] { stored = plugin.storeSingle(index, singles.front()); });
     m_editor->applyPendingChanges();
     if (!stored)
         notify("Failed to import single");
@@ -168,7 +174,9 @@ void uiSingles::importPage(const std::vector<zulib::Single>& singles, uint32_t f
     auto store = [this, singles, first]
     {
         zulib::Plugin& plugin = *m_editor->getPlugin();
-        const bool stored = plugin.setSingles(first, singles);
+        bool stored = false;
+        m_editor->recordSingles("IMPORT", first, static_cast<uint32_t>(singles.size()),
+                                [&] { stored = plugin.setSingles(first, singles); });
         m_editor->applyPendingChanges();
         if (stored)
             return;

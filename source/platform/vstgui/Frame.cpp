@@ -330,6 +330,43 @@ void CFrame::onViewHidden(CView* view)
         closeMenuPopup();
 }
 
+void CFrame::setFileDropTarget(IFileDropTarget* target)
+{
+    if (target == m_dropTarget)
+        return;
+    if (m_dropTarget != nullptr && m_dragHovering)
+        m_dropTarget->onFileDragLeave();
+    m_dragHovering = false;
+    m_dropTarget = target;
+}
+
+bool CFrame::onPlatformFileDragOver(CPoint where)
+{
+    // A modal menu takes no files.
+    if (m_dropTarget == nullptr || m_popup != nullptr)
+        return false;
+    m_dragHovering = true;
+    return m_dropTarget->onFileDragOver(where);
+}
+
+void CFrame::onPlatformFileDragLeave()
+{
+    if (m_dropTarget != nullptr && m_dragHovering)
+        m_dropTarget->onFileDragLeave();
+    m_dragHovering = false;
+}
+
+bool CFrame::onPlatformFileDrop(CPoint where, const std::vector<std::string>& paths)
+{
+    onPlatformFileDragLeave();
+    if (m_dropTarget == nullptr || m_popup != nullptr || paths.empty())
+        return false;
+    remember();
+    const bool taken = m_dropTarget->onFileDrop(where, paths);
+    forget();
+    return taken;
+}
+
 void CFrame::onPlatformMouseDown(CPoint where, CButtonState buttons)
 {
     m_mouseStill = platform::monotonicMilliseconds();
@@ -456,7 +493,13 @@ int32_t CFrame::onKeyDown(VstKeyCode& key)
         return 1;
     }
     if (m_focusView != nullptr)
-        return m_focusView->onKeyDown(key);
+    {
+        const int32_t result = m_focusView->onKeyDown(key);
+        if (result != kKeyNotHandled)
+            return result;
+    }
+    if (m_keyboardHook != nullptr && m_keyboardHook->onFrameKeyDown(key))
+        return 1;
     return kKeyNotHandled;
 }
 

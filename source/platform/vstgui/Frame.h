@@ -40,6 +40,29 @@ protected:
     CFrame* m_frame = nullptr;
 };
 
+// Receives files dragged onto the window from other programs. Points are window pixels, as for
+// the mouse (a view's frameToLocal turns them into its own coordinates).
+class IFileDropTarget
+{
+public:
+    virtual ~IFileDropTarget() = default;
+    // Files hover at where; true when a drop there would be taken. The target shows where.
+    virtual bool onFileDragOver(CPoint where) = 0;
+    // The files left the window, were dropped or the drag was given up: the target's marking goes.
+    virtual void onFileDragLeave() = 0;
+    // The files dropped at where, in the source's order; true when taken.
+    virtual bool onFileDrop(CPoint where, const std::vector<std::string>& paths) = 0;
+};
+
+// Sees the keys no view took (none focused, or the focused one passed): the editor's own
+// shortcuts. True when the key was used; otherwise it goes on to the host's window.
+class IKeyboardHook
+{
+public:
+    virtual ~IKeyboardHook() = default;
+    virtual bool onFrameKeyDown(const VstKeyCode& key) = 0;
+};
+
 enum class PlatformType
 {
     kX11EmbedWindowID, // the parent is an X11 window id
@@ -72,6 +95,11 @@ public:
     void setFocusView(CView* view);
     CView* getFocusView() const { return m_focusView; }
     void enableTooltips(bool state, uint32_t delayMilliseconds = 1000);
+    // The one receiver of dropped files (null: the window takes none). Not owned.
+    void setFileDropTarget(IFileDropTarget* target);
+    IFileDropTarget* getFileDropTarget() const { return m_dropTarget; }
+    // The one receiver of keys no view took (null: none). Not owned.
+    void setKeyboardHook(IKeyboardHook* hook) { m_keyboardHook = hook; }
 
     // The editor's idle work; safe to call at any rate, does nothing when re-entered.
     void idle();
@@ -117,6 +145,9 @@ public:
     bool onPlatformKeyUp(VstKeyCode key) override;
     void onPlatformExpose(CRect area) override;
     void onPlatformFocusLost() override;
+    bool onPlatformFileDragOver(CPoint where) override;
+    void onPlatformFileDragLeave() override;
+    bool onPlatformFileDrop(CPoint where, const std::vector<std::string>& paths) override;
 
 private:
     void resizeBackBuffer();
@@ -139,6 +170,9 @@ private:
     COptionMenu* m_popupMenu = nullptr;
     bool m_inIdle = false;
     bool m_mouseDown = false;
+    IFileDropTarget* m_dropTarget = nullptr;
+    IKeyboardHook* m_keyboardHook = nullptr;
+    bool m_dragHovering = false;
 
     // Double clicks: a second press close in time and place.
     uint64_t m_lastDownTime = 0;

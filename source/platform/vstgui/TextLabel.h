@@ -34,6 +34,7 @@ public:
     void setAntialias(bool state) { m_antialias = state; }
     // Draws a one-pixel frame in the frame colour.
     void setFrame(bool state);
+    bool hasFrame() const { return m_frame; }
 
     // The text shown: the value with the given precision here.
     virtual std::string getDisplayText() const;

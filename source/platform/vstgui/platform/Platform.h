@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -33,6 +35,16 @@ public:
     // Part of the window was uncovered and needs its pixels again.
     virtual void onPlatformExpose(CRect area) = 0;
     virtual void onPlatformFocusLost() = 0;
+    // Files from another program hover over the window at where; true when a drop there would
+    // be taken (the source shows that to the user).
+    virtual bool onPlatformFileDragOver(CPoint /*where*/) { return false; }
+    // The hovering files left the window, or their drag ended.
+    virtual void onPlatformFileDragLeave() {}
+    // Files were dropped at where, in the source's order; true when they were taken.
+    virtual bool onPlatformFileDrop(CPoint /*where*/, const std::vector<std::string>& /*paths*/)
+    {
+        return false;
+    }
 };
 
 class IPlatformWindow

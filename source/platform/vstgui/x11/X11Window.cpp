@@ -3,11 +3,15 @@
 // the host's window, drawn with cairo-xcb from the frame's back buffer. Nothing happens between
 // idle calls: processEvents drains the queue without waiting. Keys are translated with
 // xkbcommon, so the window also understands synthetic key events; keys the editor does not use
-// go on to the host's window.
+// go on to the host's window. Files dragged from other programs arrive through the XDND
+// protocol (version 5, as the drop target): the window announces itself XdndAware, answers each
+// position with whether the frame would take the files there, and on a drop fetches the
+// "text/uri-list" selection and hands the local paths to the frame.
 
 #include "platform/vstgui/platform/Platform.h"
 
 #include "base/log.h"
+#include "platform/vstgui/platform/UriList.h"
 
 #include <cairo-xcb.h>
 #include <cairo.h>
@@ -16,9 +20,12 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace VSTGUI::platform
 {
@@ -47,6 +54,29 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
     std::free(reply);
     return atom;
 }
+
+// The atoms of the drag-and-drop protocol, interned once per connection.
+struct DndAtoms
+{
+    xcb_atom_t aware = XCB_ATOM_NONE;
+    xcb_atom_t enter = XCB_ATOM_NONE;
+    xcb_atom_t position = XCB_ATOM_NONE;
+    xcb_atom_t status = XCB_ATOM_NONE;
+    xcb_atom_t leave = XCB_ATOM_NONE;
+    xcb_atom_t drop = XCB_ATOM_NONE;
+    xcb_atom_t finished = XCB_ATOM_NONE;
+    xcb_atom_t selection = XCB_ATOM_NONE;
+    xcb_atom_t typeList = XCB_ATOM_NONE;
+    xcb_atom_t actionCopy = XCB_ATOM_NONE;
+    xcb_atom_t uriList = XCB_ATOM_NONE;
+    xcb_atom_t incr = XCB_ATOM_NONE;
+    xcb_atom_t property = XCB_ATOM_NONE; // where the dropped list is delivered to us
+};
+
+// The protocol version we speak; sources of versions 3 to 5 are answered.
+constexpr uint32_t kDndVersion = 5;
+// The longest file list taken in one drop (bytes).
+constexpr uint32_t kMaxUriListBytes = 1u << 20;
 
 uint32_t buttonsFromState(uint16_t state)
 {
@@ -161,6 +191,11 @@ private:
     std::optional<VstKeyCode> translateKey(const xcb_key_press_event_t* event);
     bool setUpKeyboard();
     void forwardKey(const xcb_key_press_event_t& key);
+    void internDndAtoms();
+    void onClientMessage(const xcb_client_message_event_t& message, IWindowEvents& events);
+    void onSelectionNotify(const xcb_selection_notify_event_t& notify, IWindowEvents& events);
+    bool offersFiles(const xcb_client_message_event_t& enter);
+    void sendDnd(xcb_window_t source, xcb_atom_t type, uint32_t d1, uint32_t d2, uint32_t d3, uint32_t d4);
 
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_parent = 0;
@@ -171,6 +206,20 @@ private:
     xkb_state* m_keyState = nullptr;
     bool m_wantsFocus = false;
     bool m_errorReported = false;
+
+    // A drag that entered the window: its source, whether it carries files, the last answer.
+    struct Drag
+    {
+        xcb_window_t source = 0;
+        bool files = false;
+        bool accepted = false;
+        CPoint where;
+    };
+    xcb_window_t m_root = 0;
+    DndAtoms m_dnd;
+    std::optional<Drag> m_drag;
+    // A drop whose file list was asked for and has not arrived yet.
+    std::optional<Drag> m_drop;
 };
 
 std::unique_ptr<IPlatformWindow> X11Window::create(void* parent, int width, int height)
@@ -198,6 +247,7 @@ std::unique_ptr<IPlatformWindow> X11Window::create(void* parent, int width, int 
     }
     const xcb_window_t root = geometry->root;
     std::free(geometry);
+    window->m_root = root;
     const xcb_screen_t* screen = nullptr;
     for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem != 0;
          xcb_screen_next(&it))
@@ -228,11 +278,171 @@ std::unique_ptr<IPlatformWindow> X11Window::create(void* parent, int width, int 
     const uint32_t info[] = {0, 1};
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window->m_window, xembedInfo, xembedInfo, 32, 2,
                         info);
+    window->internDndAtoms();
+    if (window->m_dnd.aware != XCB_ATOM_NONE)
+    {
+        const uint32_t version = kDndVersion;
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window->m_window, window->m_dnd.aware,
+                            XCB_ATOM_ATOM, 32, 1, &version);
+    }
     xcb_map_window(connection, window->m_window);
     window->m_surface = cairo_xcb_surface_create(connection, window->m_window, visual, width, height);
     window->setUpKeyboard();
     xcb_flush(connection);
     return window;
+}
+
+void X11Window::internDndAtoms()
+{
+    // All requests first, then the answers: one round trip for the lot.
+    static constexpr const char* names[] = {
+        "XdndAware",     "XdndEnter",    "XdndPosition",      "XdndStatus",   "XdndLeave",
+        "XdndDrop",      "XdndFinished", "XdndSelection",     "XdndTypeList", "XdndActionCopy",
+        "text/uri-list", "INCR",         "ORVO_DROPPED_FILES"};
+    xcb_atom_t* targets[] = {&m_dnd.aware,    &m_dnd.enter,      &m_dnd.position, &m_dnd.status,
+                             &m_dnd.leave,    &m_dnd.drop,       &m_dnd.finished, &m_dnd.selection,
+                             &m_dnd.typeList, &m_dnd.actionCopy, &m_dnd.uriList,  &m_dnd.incr,
+                             &m_dnd.property};
+    xcb_intern_atom_cookie_t cookies[std::size(names)];
+    for (size_t i = 0; i < std::size(names); ++i)
+        cookies[i] = xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+    for (size_t i = 0; i < std::size(names); ++i)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection, cookies[i], nullptr);
+        *targets[i] = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+    }
+}
+
+void X11Window::sendDnd(xcb_window_t source, xcb_atom_t type, uint32_t d1, uint32_t d2, uint32_t d3,
+                        uint32_t d4)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = source;
+    message.type = type;
+    message.data.data32[0] = m_window;
+    message.data.data32[1] = d1;
+    message.data.data32[2] = d2;
+    message.data.data32[3] = d3;
+    message.data.data32[4] = d4;
+    xcb_send_event(m_connection, 0, source, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(m_connection);
+}
+
+// Whether a drag offers a file list: up to three types in the message, more in the source's
+// XdndTypeList property.
+bool X11Window::offersFiles(const xcb_client_message_event_t& enter)
+{
+    if ((enter.data.data32[1] & 1) == 0)
+    {
+        return std::find(&enter.data.data32[2], &enter.data.data32[5], m_dnd.uriList) !=
+               &enter.data.data32[5];
+    }
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, enter.data.data32[0], m_dnd.typeList, XCB_ATOM_ATOM, 0, 256),
+        nullptr);
+    bool found = false;
+    if (reply != nullptr && reply->format == 32)
+    {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        found = std::find(atoms, atoms + count, m_dnd.uriList) != atoms + count;
+    }
+    std::free(reply);
+    return found;
+}
+
+void X11Window::onClientMessage(const xcb_client_message_event_t& message, IWindowEvents& events)
+{
+    if (message.format != 32 || message.type == XCB_ATOM_NONE)
+        return;
+    const xcb_window_t source = message.data.data32[0];
+    if (message.type == m_dnd.enter)
+    {
+        const uint32_t version = message.data.data32[1] >> 24;
+        if (m_drag)
+            events.onPlatformFileDragLeave();
+        m_drag.reset();
+        if (version < 3)
+            return; // too old to be answered the way it expects
+        m_drag = Drag{source, offersFiles(message), false, {}};
+    }
+    else if (message.type == m_dnd.position)
+    {
+        if (!m_drag || m_drag->source != source)
+            return;
+        const int16_t rootX = static_cast<int16_t>(message.data.data32[2] >> 16);
+        const int16_t rootY = static_cast<int16_t>(message.data.data32[2] & 0xFFFF);
+        xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, m_root, m_window, rootX, rootY), nullptr);
+        if (place != nullptr)
+            m_drag->where = {double(place->dst_x), double(place->dst_y)};
+        std::free(place);
+        m_drag->accepted = place != nullptr && m_drag->files && events.onPlatformFileDragOver(m_drag->where);
+        // Bit 1: keep sending positions, the answer changes from entry to entry.
+        sendDnd(source, m_dnd.status, (m_drag->accepted ? 1u : 0u) | 2u, 0, 0,
+                m_drag->accepted ? m_dnd.actionCopy : xcb_atom_t{XCB_ATOM_NONE});
+    }
+    else if (message.type == m_dnd.leave)
+    {
+        if (!m_drag || m_drag->source != source)
+            return;
+        m_drag.reset();
+        events.onPlatformFileDragLeave();
+    }
+    else if (message.type == m_dnd.drop)
+    {
+        if (!m_drag || m_drag->source != source)
+            return;
+        const Drag drag = *m_drag;
+        m_drag.reset();
+        if (!drag.accepted)
+        {
+            events.onPlatformFileDragLeave();
+            sendDnd(source, m_dnd.finished, 0, XCB_ATOM_NONE, 0, 0);
+            return;
+        }
+        // The list comes as a SelectionNotify; the drop completes there.
+        m_drop = drag;
+        xcb_convert_selection(m_connection, m_window, m_dnd.selection, m_dnd.uriList, m_dnd.property,
+                              message.data.data32[2]);
+        xcb_flush(m_connection);
+    }
+}
+
+void X11Window::onSelectionNotify(const xcb_selection_notify_event_t& notify, IWindowEvents& events)
+{
+    if (!m_drop || notify.requestor != m_window || notify.selection != m_dnd.selection)
+        return;
+    const Drag drop = *m_drop;
+    m_drop.reset();
+    std::vector<std::string> paths;
+    if (notify.property != XCB_ATOM_NONE)
+    {
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(m_connection,
+                                   xcb_get_property(m_connection, 1, m_window, notify.property,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxUriListBytes / 4),
+                                   nullptr);
+        if (reply != nullptr && reply->type != m_dnd.incr && reply->format == 8 && reply->bytes_after == 0)
+        {
+            const auto* text = static_cast<const char*>(xcb_get_property_value(reply));
+            paths = localPathsFromUriList(
+                std::string_view(text, static_cast<size_t>(xcb_get_property_value_length(reply))));
+        }
+        else
+        {
+            LOG_LINE("The dropped file list cannot be read");
+        }
+        std::free(reply);
+    }
+    const bool taken = !paths.empty() && events.onPlatformFileDrop(drop.where, paths);
+    if (paths.empty())
+        events.onPlatformFileDragLeave();
+    sendDnd(drop.source, m_dnd.finished, taken ? 1u : 0u, taken ? m_dnd.actionCopy : xcb_atom_t{XCB_ATOM_NONE}, 0, 0);
 }
 
 bool X11Window::setUpKeyboard()
@@ -411,6 +621,12 @@ void X11Window::dispatch(const xcb_generic_event_t* event, IWindowEvents& events
             forwardKey(*key);
         break;
     }
+    case XCB_CLIENT_MESSAGE:
+        onClientMessage(*reinterpret_cast<const xcb_client_message_event_t*>(event), events);
+        break;
+    case XCB_SELECTION_NOTIFY:
+        onSelectionNotify(*reinterpret_cast<const xcb_selection_notify_event_t*>(event), events);
+        break;
     case XCB_FOCUS_OUT:
     {
         const auto* focus = reinterpret_cast<const xcb_focus_out_event_t*>(event);

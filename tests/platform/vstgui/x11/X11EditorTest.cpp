@@ -1,12 +1,14 @@
 // The editor binding in a real X11 window on a virtual display (run under xvfb-run): a small test
 // host makes a top-level window, opens a frame inside it through AEffGUIEditor, pumps idle at
 // host-like rates and drives it with real (XTEST) and synthetic input from xdotool: clicks,
-// drags, typing, a menu pick, a resize through the host's size request, close and reopen. What
+// drags, typing, a menu pick, a resize through the host's size request, close and reopen, and
+// files dragged in by an XDND source of our own. What
 // the screen shows is compared with the frame's back buffer and with an offscreen rendering.
 
 #include "../BuildingEditor.h"
 #include "../ToolkitFixture.h"
 #include "X11HostWindow.h"
+#include "XdndSource.h"
 #include "platform/vst24/AudioEffectX.h"
 #include "platform/vstgui/editor/AEffGUIEditor.h"
 #include "platform/vstgui/platform/ChildProcess.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -348,4 +351,74 @@ TEST_F(X11Editor, CloseReopenAndAParentThatVanished)
     effect.editor->close(); // the parent is gone: closing still works
     EXPECT_FALSE(effect.editor->open(reinterpret_cast<void*>(uintptr_t{0x7ffffff})));
     EXPECT_EQ(effect.editor->getFrame(), nullptr);
+}
+
+namespace
+{
+// Takes files over the knob only (window pixels 50..100), and notes what it was told.
+struct DropRecorder : IFileDropTarget
+{
+    std::vector<std::string> events;
+    std::vector<std::string> dropped;
+    bool onFileDragOver(CPoint where) override
+    {
+        events.push_back("over " + num(where.x) + "," + num(where.y));
+        return where.x >= 50 && where.x < 100 && where.y >= 50 && where.y < 100;
+    }
+    void onFileDragLeave() override { events.push_back("leave"); }
+    bool onFileDrop(CPoint where, const std::vector<std::string>& paths) override
+    {
+        events.push_back("drop " + num(where.x) + "," + num(where.y));
+        dropped = paths;
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(X11Editor, FilesDraggedInByAnXdndSourceReachTheDropTarget)
+{
+    DropRecorder recorder;
+    CFrame* frame = effect.editor->getFrame();
+    frame->setFileDropTarget(&recorder);
+    testsupport::XdndSource source([&] { effect.editor->idle(); });
+    ASSERT_TRUE(source.connected());
+    const xcb_window_t target = child();
+    EXPECT_EQ(source.awareVersion(target), 5u);
+
+    // Hovering: taken over the knob only, answered with the copy action; leaving tells the target.
+    source.enter(target, {"text/uri-list", "text/plain"});
+    EXPECT_EQ(source.position(10, 10), std::optional<bool>(false));
+    EXPECT_EQ(source.position(75, 60), std::optional<bool>(true));
+    EXPECT_EQ(source.lastAction(), source.atom("XdndActionCopy"));
+    source.leave();
+    EXPECT_TRUE(eventually([&] { return !recorder.events.empty() && recorder.events.back() == "leave"; }));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"over 10,10", "over 75,60", "leave"}));
+
+    // A drop of two files (the types in XdndTypeList) hands over the local paths in order.
+    recorder.events.clear();
+    source.enter(target, {"x-special/gnome-copied-files", "UTF8_STRING", "text/plain", "text/uri-list"});
+    EXPECT_EQ(source.position(80, 90), std::optional<bool>(true));
+    EXPECT_EQ(source.drop("file:///tmp/Pad%20Bank.syx\r\nhttp://example.org/x.syx\r\nfile:///tmp/b.mid\r\n"),
+              std::optional<bool>(true));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"over 80,90", "leave", "drop 80,90"}));
+    EXPECT_EQ(recorder.dropped, (std::vector<std::string>{"/tmp/Pad Bank.syx", "/tmp/b.mid"}));
+
+    // A drag without a file list is never offered to the target, and a drop of it is refused
+    // without asking the source for its data.
+    recorder.events.clear();
+    const int requests = source.selectionRequests();
+    source.enter(target, {"text/plain"});
+    EXPECT_EQ(source.position(75, 75), std::optional<bool>(false));
+    EXPECT_EQ(source.drop("file:///tmp/a.syx"), std::optional<bool>(false));
+    EXPECT_EQ(source.selectionRequests(), requests);
+    EXPECT_TRUE(recorder.dropped.size() == 2u);
+    EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "drop 75,75"), 0);
+
+    // A drop whose list holds no local file is refused.
+    recorder.dropped.clear();
+    source.enter(target, {"text/uri-list"});
+    EXPECT_EQ(source.position(60, 60), std::optional<bool>(true));
+    EXPECT_EQ(source.drop("https://example.org/a.syx\r\n"), std::optional<bool>(false));
+    EXPECT_TRUE(recorder.dropped.empty());
+    frame->setFileDropTarget(nullptr);
 }
