@@ -2,6 +2,7 @@
 // keeps with a project, the log dump of a single and the engine side of the SysEx exchange.
 
 #include "zulib/engine/Engine.h"
+#include "zulib/engine/StateChunk.h"
 
 #include "base/log.h"
 #include "zulib/patch/Sysex.h"
@@ -17,10 +18,6 @@ namespace zulib
 {
 namespace
 {
-
-constexpr int32_t kStateVersion = 2;
-constexpr int32_t kStateVersionWithoutBlob = 1;
-constexpr size_t kSinglesPerDump = 32;
 
 // Reply functions of the instrument's SysEx protocol.
 constexpr uint8_t kReplyStored = 0x40;
@@ -42,74 +39,6 @@ void appendFloat(std::vector<uint8_t>& out, float value)
     std::memcpy(&bits, &value, sizeof bits);
     appendInt32(out, static_cast<int32_t>(bits));
 }
-
-// Reads the little-endian fields of a chunk and remembers whether any read ran past its end.
-class ChunkReader
-{
-public:
-    explicit ChunkReader(const std::vector<uint8_t>& chunk) : m_chunk(chunk) {}
-
-    bool readInt32(int32_t& out)
-    {
-        if (remaining() < 4)
-            return fail();
-        uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits |= static_cast<uint32_t>(m_chunk[m_position + i]) << (8 * i);
-        m_position += 4;
-        out = static_cast<int32_t>(bits);
-        return true;
-    }
-
-    bool readFloat(float& out)
-    {
-        int32_t bits = 0;
-        if (!readInt32(bits))
-            return false;
-        std::memcpy(&out, &bits, sizeof out);
-        return true;
-    }
-
-    // A length field: non-negative and no longer than what is left.
-    bool readLength(int32_t& out, size_t unitSize)
-    {
-        if (!readInt32(out))
-            return false;
-        if (out < 0 || static_cast<size_t>(out) > remaining() / unitSize)
-            return fail();
-        return true;
-    }
-
-    const uint8_t* take(size_t count)
-    {
-        const uint8_t* bytes = m_chunk.data() + m_position;
-        m_position += count;
-        return bytes;
-    }
-
-    size_t remaining() const { return m_chunk.size() - m_position; }
-    size_t position() const { return m_position; }
-
-private:
-    bool fail()
-    {
-        m_position = m_chunk.size();
-        return false;
-    }
-
-    const std::vector<uint8_t>& m_chunk;
-    size_t m_position = 0;
-};
-
-// Everything a chunk holds, read and checked before any of it is applied.
-struct ParsedState
-{
-    MidiSettings midiSettings;
-    std::vector<float> values;
-    std::vector<uint8_t> blob;
-    int32_t currentSingle = 0;
-    std::vector<Single> singles;
-};
 
 // The short reply of the instrument's protocol with its function code.
 struct Reply
@@ -263,11 +192,11 @@ void Engine::saveState(std::vector<uint8_t>& out)
 
     // The bank as all-singles dumps; location I and i alternate so each pair of dumps reads back
     // as the 64 singles of one instrument bank.
-    std::vector<Single> group(kSinglesPerDump);
+    std::vector<Single> group(kBankGroupSize);
     std::vector<uint8_t> message;
-    for (size_t g = 0; (g + 1) * kSinglesPerDump <= m_singles.size(); ++g)
+    for (size_t g = 0; (g + 1) * kBankGroupSize <= m_singles.size(); ++g)
     {
-        std::copy_n(m_singles.begin() + static_cast<std::ptrdiff_t>(g * kSinglesPerDump), kSinglesPerDump,
+        std::copy_n(m_singles.begin() + static_cast<std::ptrdiff_t>(g * kBankGroupSize), kBankGroupSize,
                     group.begin());
         const StorageLocation location = g % 2 == 0 ? StorageLocation::I : StorageLocation::i;
         if (Sysex::writeSingles(message, group, 0, location, 0))
@@ -279,79 +208,14 @@ void Engine::saveState(std::vector<uint8_t>& out)
 bool Engine::loadState(const std::vector<uint8_t>& chunk)
 {
     // Read and check the whole chunk first, so that a chunk that is refused changes nothing.
-    ChunkReader reader(chunk);
-    ParsedState state;
+    StateChunk state;
     state.midiSettings = m_midiSettings;
-
-    int32_t version = 0;
-    if (!reader.readInt32(version))
+    if (!readStateChunk(chunk, state))
     {
-        LOG_LINE("Unable to restore state, the chunk holds " << chunk.size() << " bytes");
+        LOG_LINE(state.refusal);
         return false;
     }
-    if (version != kStateVersion && version != kStateVersionWithoutBlob)
-    {
-        LOG_LINE("Unable to restore state, unknown version number " << version);
-        return false;
-    }
-
-    int32_t settingsSize = 0;
-    int32_t valueCount = 0;
-    int32_t blobSize = 0;
-    int32_t storedCount = 0; // not used: the bank is as long as its dumps
-    bool complete = reader.readLength(settingsSize, 1);
-    if (complete)
-    {
-        // Fields beyond a shorter settings block keep their values.
-        const uint8_t* settings = reader.take(static_cast<size_t>(settingsSize));
-        std::memcpy(&state.midiSettings, settings,
-                    std::min(sizeof(MidiSettings), static_cast<size_t>(settingsSize)));
-        complete = reader.readLength(valueCount, sizeof(float));
-    }
-    if (complete)
-    {
-        state.values.resize(static_cast<size_t>(valueCount));
-        for (float& value : state.values)
-            reader.readFloat(value);
-        if (version == kStateVersion)
-        {
-            complete = reader.readLength(blobSize, 1);
-            const uint8_t* blob = reader.take(complete ? static_cast<size_t>(blobSize) : 0);
-            state.blob.assign(blob, blob + (complete ? blobSize : 0));
-        }
-    }
-    complete = complete && reader.readInt32(state.currentSingle) && reader.readInt32(storedCount);
-    if (!complete)
-    {
-        LOG_LINE("Unable to restore state, the chunk ends before its fields, at " << chunk.size()
-                                                                                  << " bytes");
-        return false;
-    }
-    // Values beyond the 109 parameters are not used, so only those are checked.
-    for (size_t id = 0; id < std::min(state.values.size(), static_cast<size_t>(kParameterCount)); ++id)
-    {
-        if (!std::isfinite(state.values[id]))
-        {
-            LOG_LINE("Unable to restore state, parameter value " << id << " is not a number");
-            return false;
-        }
-    }
-
-    const Tuning tuning = storedTuning(chunk, reader.position());
-    Sysex bank;
-    bank.read(chunk.data() + reader.position(), reader.remaining(), Sysex::AnyChannel);
-    state.singles = std::move(bank.singles);
-    if (state.singles.empty())
-    {
-        LOG_LINE("Unable to restore state, the chunk holds no singles");
-        return false;
-    }
-    if (state.currentSingle < 0 || static_cast<size_t>(state.currentSingle) >= state.singles.size())
-    {
-        LOG_LINE("Unable to restore state, stored single "
-                 << state.currentSingle << " is outside the bank of " << state.singles.size());
-        return false;
-    }
+    const Tuning tuning = storedTuning(chunk, state.bankStart);
 
     // Apply.
     m_midiSettings = state.midiSettings;
@@ -360,7 +224,23 @@ bool Engine::loadState(const std::vector<uint8_t>& chunk)
 
     stopAllVoices(); // the cut voices fade out with the single they were playing
     m_tuning = tuning;
-    m_singles = std::move(state.singles);
+    // The bank always holds its 768 singles, each at its own position; a group the chunk could
+    // not give keeps what it held.
+    m_singles.resize(kBankSize, Single{});
+    for (size_t g = 0; g < kBankGroupCount; ++g)
+    {
+        const size_t first = g * kBankGroupSize;
+        if (state.groups[g] == GroupStatus::Read)
+        {
+            std::copy_n(state.singles.begin() + static_cast<std::ptrdiff_t>(first), kBankGroupSize,
+                        m_singles.begin() + static_cast<std::ptrdiff_t>(first));
+            continue;
+        }
+        LOG_LINE("Keeping singles " << first << " to " << first + kBankGroupSize - 1 << ": "
+                                    << (state.groups[g] == GroupStatus::Missing
+                                            ? "the chunk ends before their dump"
+                                            : "their dump in the chunk is damaged"));
+    }
     m_currentSingleValid = false; // makes setSingle switch even to the same index
     setSingle(static_cast<uint32_t>(state.currentSingle));
 
