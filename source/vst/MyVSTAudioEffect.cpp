@@ -7,6 +7,7 @@
 #include "base/LittleEndian.h"
 #include "base/log.h"
 #include "zulib/engine/Engine.h"
+#include "zulib/patch/ParameterLabels.h"
 #include "zulib/patch/Parameters.h"
 
 #include <cmath>
@@ -227,7 +228,10 @@ bool MyVSTAudioEffect::getProgramNameIndexed(int32_t, int32_t index, char* text)
 {
     zulib::Single single;
     if (index < 0 || !m_core.getSingle(single, static_cast<uint32_t>(index)))
+    {
+        *text = 0; // a host may show the buffer whatever the answer
         return false;
+    }
     programNameText(text, static_cast<uint32_t>(index), single);
     return true;
 }
@@ -280,6 +284,26 @@ void MyVSTAudioEffect::getParameterDisplay(int32_t index, char* text)
     const std::string display = zulib::parameterValueText(
         entry, entry.denormalize(m_core.getParameter(static_cast<uint32_t>(index))), index);
     vst24::copyText(text, display.c_str(), vst24::kMaxParameterTextLength);
+}
+
+bool MyVSTAudioEffect::getParameterProperties(int32_t index, ParameterProperties* properties)
+{
+    if (!isParameter(index))
+        return false;
+    // Hosts cut the parameter name to eight characters; the labels are what they show instead.
+    // The value stays 0..1 for the host, so no integer range is announced.
+    const zulib::ParameterLabel& entry = zulib::parameterLabels[static_cast<size_t>(index)];
+    std::memset(properties, 0, sizeof *properties);
+    vst24::copyText(properties->label, entry.label.c_str(), vst24::kMaxLabelLength);
+    vst24::copyText(properties->shortLabel, entry.shortLabel.c_str(), vst24::kMaxShortLabelLength);
+    properties->flags = vst24::kParameterSupportsDisplayCategory;
+    if (zulib::parameterDescriptions[static_cast<size_t>(index)].unit == zulib::Switch)
+        properties->flags |= vst24::kParameterIsSwitch;
+    properties->category = static_cast<int16_t>(entry.category + 1);
+    properties->numParametersInCategory = static_cast<int16_t>(zulib::parameterCategorySize(entry.category));
+    vst24::copyText(properties->categoryLabel, zulib::parameterCategoryName(entry.category),
+                    sizeof properties->categoryLabel - 1);
+    return true;
 }
 
 int32_t MyVSTAudioEffect::getChunk(void** data, bool isPreset)

@@ -46,6 +46,7 @@ public:
     void getParameterName(int32_t index, char* text) override;
     void getParameterLabel(int32_t index, char* label) override;
     void getParameterDisplay(int32_t index, char* text) override;
+    bool getParameterProperties(int32_t index, ParameterProperties* properties) override;
     int32_t getChunk(void** data, bool isPreset) override;
     int32_t setChunk(void* data, int32_t size, bool isPreset) override;
     int32_t getMidiProgramName(int32_t channel, MidiProgramName* record) override;

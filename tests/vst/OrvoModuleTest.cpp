@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
 
 using namespace vsttest;
 using testing::Contains;
@@ -208,6 +210,98 @@ TEST(OrvoModule, ParameterNamesLabelsAndDisplays)
     EXPECT_EQ(plugin->parameterDisplay(35), "C1");
     plugin->setParameter(39, 0.0f);
     EXPECT_EQ(plugin->parameterDisplay(39), "001: Sin"); // the wave name, cut to eight characters
+}
+
+TEST(OrvoModule, ParameterPropertiesGiveUniqueLabelsInFiveSections)
+{
+    // Hosts cut parameter names to eight characters, so they show these labels instead.
+    auto plugin = orvo();
+    std::set<std::string> labels, shortLabels;
+    std::map<std::string, std::pair<int, int>> sections; // label -> category, parameters counted
+    for (int32_t i = 0; i < kParameters; ++i)
+    {
+        ParameterProperties p;
+        ASSERT_TRUE(plugin->parameterProperties(i, p)) << i;
+        const char* labelEnd = static_cast<const char*>(std::memchr(p.label, 0, sizeof p.label));
+        const char* shortEnd = static_cast<const char*>(std::memchr(p.shortLabel, 0, sizeof p.shortLabel));
+        const char* sectionEnd =
+            static_cast<const char*>(std::memchr(p.categoryLabel, 0, sizeof p.categoryLabel));
+        ASSERT_TRUE(labelEnd && shortEnd && sectionEnd) << "unterminated text of " << i;
+        const std::string label(p.label), shortLabel(p.shortLabel);
+        EXPECT_FALSE(label.empty()) << i;
+        EXPECT_FALSE(shortLabel.empty()) << i;
+        EXPECT_LE(shortLabel.size(), 7u) << i;
+        EXPECT_TRUE(labels.insert(label).second) << "label \"" << label << "\" of " << i << " twice";
+        EXPECT_TRUE(shortLabels.insert(shortLabel).second) << "short label \"" << shortLabel << "\" twice";
+        EXPECT_TRUE(p.flags & vst24::kParameterSupportsDisplayCategory) << i;
+        EXPECT_FALSE(p.flags & vst24::kParameterUsesIntegerMinMax) << "host values stay 0..1";
+        auto& section = sections[std::string(p.categoryLabel)];
+        if (section.second == 0)
+            section.first = p.category;
+        EXPECT_EQ(section.first, p.category) << i;
+        EXPECT_GE(p.numParametersInCategory, 20) << i;
+        ++section.second;
+    }
+    ASSERT_EQ(sections.size(), 5u);
+    EXPECT_EQ(sections["Common"], std::make_pair(1, 29));
+    for (int s = 1; s <= 4; ++s)
+        EXPECT_EQ(sections["S" + std::to_string(s)], std::make_pair(s + 1, 20)) << s;
+
+    struct Case
+    {
+        int32_t index;
+        const char* label;
+        const char* shortLabel;
+        bool isSwitch;
+    };
+    const Case cases[] = {
+        {0, "Name Character 1", "Name 1", false}, {10, "Volume", "Volume", false},
+        {13, "AM S1/S2", "AM 1/2", false},        {27, "S1 Mute", "S1Mute", true},
+        {59, "S1 Env Level", "S1EnvLv", false},   {106, "S4 Key Scaling to Freq", "S4KSFrq", false},
+        {108, "Mix S3/S4", "Mix 3/4", false},
+    };
+    for (const Case& c : cases)
+    {
+        ParameterProperties p;
+        ASSERT_TRUE(plugin->parameterProperties(c.index, p));
+        EXPECT_STREQ(p.label, c.label);
+        EXPECT_STREQ(p.shortLabel, c.shortLabel);
+        EXPECT_EQ((p.flags & vst24::kParameterIsSwitch) != 0, c.isSwitch) << c.index;
+    }
+    // The names stay what they were.
+    EXPECT_EQ(plugin->parameterName(59), "S1Env Le");
+
+    ParameterProperties p;
+    EXPECT_FALSE(plugin->parameterProperties(kParameters, p));
+    EXPECT_FALSE(plugin->parameterProperties(-1, p));
+    EXPECT_EQ(plugin->dispatch(PluginRequest::GetParameterProperties, 0, 0, nullptr), 0);
+}
+
+TEST(OrvoModule, ValuesInTheBankChunkAreWhatTheHostReads)
+{
+    // The chunk stores the 109 values from offset 56; after a name shorter than ten characters the
+    // name values are spaces, value 0, as getParameter reports them.
+    auto plugin = orvo();
+    int checked = 0;
+    for (int32_t program = 0; program < kPrograms && checked < 4; program += 37)
+    {
+        plugin->dispatch(PluginRequest::SetProgram, 0, program);
+        const std::string name = plugin->programName().substr(5);
+        if (name.size() >= 10)
+            continue;
+        ++checked;
+        const std::vector<uint8_t> chunk = plugin->getChunk(false);
+        ASSERT_GT(chunk.size(), 56u + 4 * kParameters);
+        for (int32_t i = 0; i < kParameters; ++i)
+        {
+            float stored = 0;
+            std::memcpy(&stored, chunk.data() + 56 + 4 * i, sizeof stored);
+            EXPECT_EQ(stored, plugin->getParameter(i)) << "program " << program << ", parameter " << i;
+        }
+        for (size_t i = name.size(); i < 10; ++i)
+            EXPECT_EQ(plugin->getParameter(static_cast<int32_t>(i)), 0.0f) << program;
+    }
+    EXPECT_EQ(checked, 4) << "programs with names shorter than ten characters";
 }
 
 TEST(OrvoModule, ParameterIndicesOutsideTheRegistryAreIgnored)

@@ -104,7 +104,10 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
     case PluginRequest::GetTailSize:
         return getTailSize();
     case PluginRequest::GetParameterProperties:
-        return 0;
+        return index >= 0 && index < m_effect.numParams && ptr &&
+                       getParameterProperties(index, static_cast<ParameterProperties*>(ptr))
+                   ? 1
+                   : 0;
     case PluginRequest::GetVstVersion:
         return getVstVersion();
     case PluginRequest::EditKeyDown:

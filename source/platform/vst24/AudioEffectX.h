@@ -31,6 +31,7 @@ public:
     virtual bool getProgramNameIndexed(int32_t, int32_t, char*) { return false; }
     virtual bool getInputProperties(int32_t, PinProperties*) { return false; }
     virtual bool getOutputProperties(int32_t, PinProperties*) { return false; }
+    virtual bool getParameterProperties(int32_t, ParameterProperties*) { return false; }
     virtual vst24::PlugCategory getPlugCategory();
     virtual bool setBypass(bool) { return false; }
     virtual bool getEffectName(char*) { return false; }

@@ -160,6 +160,15 @@ enum class EventType : int32_t
     Sysex = 6,
 };
 
+// Flags of ParameterProperties.
+constexpr int32_t kParameterIsSwitch = 1 << 0;
+constexpr int32_t kParameterUsesIntegerMinMax = 1 << 1;
+constexpr int32_t kParameterUsesFloatStep = 1 << 2;
+constexpr int32_t kParameterUsesIntStep = 1 << 3;
+constexpr int32_t kParameterSupportsDisplayIndex = 1 << 4;
+constexpr int32_t kParameterSupportsDisplayCategory = 1 << 5;
+constexpr int32_t kParameterCanRamp = 1 << 6;
+
 constexpr int32_t kMidiEventIsRealtime = 1 << 0;
 constexpr int32_t kMidiProgramIsOmni = 1 << 0;
 
@@ -285,12 +294,35 @@ struct PinProperties
     char future[48];
 };
 
+// What a host may show and how it may step one parameter. Texts are zero-terminated within their
+// arrays; the flags say which fields hold something.
+struct ParameterProperties
+{
+    float stepFloat;
+    float smallStepFloat;
+    float largeStepFloat;
+    char label[64];
+    int32_t flags;
+    int32_t minInteger;
+    int32_t maxInteger;
+    int32_t stepInteger;
+    int32_t largeStepInteger;
+    char shortLabel[8];
+    int16_t displayIndex;
+    int16_t category; // from 1
+    int16_t numParametersInCategory;
+    int16_t reserved;
+    char categoryLabel[24];
+    char future[16];
+};
+
 static_assert(sizeof(VstEvent) == 32);
 static_assert(sizeof(VstMidiEvent) == 32 && offsetof(VstMidiEvent, midiData) == 24);
 static_assert(sizeof(ERect) == 8);
 static_assert(sizeof(MidiProgramName) == 80);
 static_assert(sizeof(PatchChunkInfo) == 64);
 static_assert(sizeof(PinProperties) == 128);
+static_assert(sizeof(ParameterProperties) == 152 && offsetof(ParameterProperties, shortLabel) == 96);
 #if defined(__x86_64__) || defined(_M_X64)
 // Hosts built elsewhere read these fields at these offsets.
 static_assert(sizeof(AEffect) == 192);

@@ -235,6 +235,12 @@ std::string HostedPlugin::parameterDisplay(int32_t index)
     return readText(PluginRequest::GetParamDisplay, index);
 }
 
+bool HostedPlugin::parameterProperties(int32_t index, ParameterProperties& out)
+{
+    std::memset(&out, 0x7F, sizeof out);
+    return dispatch(PluginRequest::GetParameterProperties, index, 0, &out) != 0;
+}
+
 bool HostedPlugin::openEditor(void* window)
 {
     if (!(m_effect->flags & EffectFlags::HasEditor))

@@ -134,6 +134,8 @@ public:
     std::string parameterName(int32_t index);
     std::string parameterLabel(int32_t index);
     std::string parameterDisplay(int32_t index);
+    // The record is filled with 0x7F first, so a text the plug-in leaves unterminated shows.
+    bool parameterProperties(int32_t index, ParameterProperties& out);
 
     // Starts and stops the editor in a native window of the host's (an X11 window id on Linux).
     // The rectangle is the editor's size as it reports it; empty when it has no editor.

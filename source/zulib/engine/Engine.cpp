@@ -248,11 +248,11 @@ void Engine::mixOutput(const Single& single, float* left, float* right, int coun
         m_gainRight.reset(targetRight);
         m_gainJumps = false;
     }
-    const float step = SmoothedGain::stepPerSample(rate);
+    const int glide = SmoothedGain::glideSamples(rate);
     for (int n = 0; n < count; ++n)
     {
-        left[n] = m_runSum[n] * m_gainLeft.next(targetLeft, step);
-        right[n] = m_runSum[n] * m_gainRight.next(targetRight, step);
+        left[n] = m_runSum[n] * m_gainLeft.next(targetLeft, glide);
+        right[n] = m_runSum[n] * m_gainRight.next(targetRight, glide);
     }
     if (m_fadingVoices.count() == 0)
         return;

@@ -49,7 +49,12 @@ struct MidiSettings
 };
 static_assert(sizeof(MidiSettings) == 44);
 
-// Everything the state chunk holds: what captureState copies out of the engine and readState
+// The working bank: 768 singles, kept in a chunk as 24 dumps of 32.
+constexpr size_t kBankGroupSize = 32;
+constexpr size_t kBankGroupCount = 24;
+constexpr size_t kBankSize = kBankGroupSize * kBankGroupCount;
+
+// Everything the state chunk holds: what captureState copies out of the engine and loadState
 // reads (and checks) from a chunk, before any of it is applied.
 struct EngineState
 {
@@ -57,7 +62,8 @@ struct EngineState
     std::vector<float> values;
     std::vector<uint8_t> blob; // the listener's record, opaque to the engine
     int32_t currentSingle = 0;
-    std::vector<Single> singles;
+    std::vector<Single> singles;                   // the whole bank; only the groups read from a chunk count
+    std::array<bool, kBankGroupCount> groupRead{}; // read from the chunk, else kept
     Tuning tuning = Tuning::equalTemperament();
 };
 
@@ -118,7 +124,7 @@ public:
     // swaps the bank in, so the one it replaces leaves with state.
     void captureState(EngineState& state) const;
     static void writeState(const EngineState& state, std::vector<uint8_t>& out);
-    static bool readState(const std::vector<uint8_t>& chunk, EngineState& state);
+    static bool loadState(const std::vector<uint8_t>& chunk, EngineState& state);
     void applyState(EngineState& state);
     void dumpSingle(const Single& single);
     void handleSysex(const std::vector<uint8_t>& message);

@@ -2,6 +2,7 @@
 // keeps with a project, the log dump of a single and the engine side of the SysEx exchange.
 
 #include "zulib/engine/Engine.h"
+#include "zulib/engine/StateChunk.h"
 
 #include "base/LittleEndian.h"
 #include "base/log.h"
@@ -19,10 +20,6 @@ namespace zulib
 namespace
 {
 
-constexpr int32_t kStateVersion = 2;
-constexpr int32_t kStateVersionWithoutBlob = 1;
-constexpr size_t kSinglesPerDump = 32;
-
 // Reply functions of the instrument's SysEx protocol.
 constexpr uint8_t kReplyStored = 0x40;
 constexpr uint8_t kReplyNotStored = 0x41;
@@ -38,61 +35,6 @@ void appendFloat(std::vector<uint8_t>& out, float value)
     std::memcpy(&bits, &value, sizeof bits);
     appendInt32(out, static_cast<int32_t>(bits));
 }
-
-// Reads the little-endian fields of a chunk and remembers whether any read ran past its end.
-class ChunkReader
-{
-public:
-    explicit ChunkReader(const std::vector<uint8_t>& chunk) : m_chunk(chunk) {}
-
-    bool readInt32(int32_t& out)
-    {
-        if (remaining() < 4)
-            return fail();
-        out = base::readInt32(m_chunk.data() + m_position);
-        m_position += 4;
-        return true;
-    }
-
-    bool readFloat(float& out)
-    {
-        int32_t bits = 0;
-        if (!readInt32(bits))
-            return false;
-        std::memcpy(&out, &bits, sizeof out);
-        return true;
-    }
-
-    // A length field: non-negative and no longer than what is left.
-    bool readLength(int32_t& out, size_t unitSize)
-    {
-        if (!readInt32(out))
-            return false;
-        if (out < 0 || static_cast<size_t>(out) > remaining() / unitSize)
-            return fail();
-        return true;
-    }
-
-    const uint8_t* take(size_t count)
-    {
-        const uint8_t* bytes = m_chunk.data() + m_position;
-        m_position += count;
-        return bytes;
-    }
-
-    size_t remaining() const { return m_chunk.size() - m_position; }
-    size_t position() const { return m_position; }
-
-private:
-    bool fail()
-    {
-        m_position = m_chunk.size();
-        return false;
-    }
-
-    const std::vector<uint8_t>& m_chunk;
-    size_t m_position = 0;
-};
 
 // The short reply of the instrument's protocol with its function code.
 struct Reply
@@ -265,11 +207,11 @@ void Engine::writeState(const EngineState& state, std::vector<uint8_t>& out)
 
     // The bank as all-singles dumps; location I and i alternate so each pair of dumps reads back
     // as the 64 singles of one instrument bank.
-    std::vector<Single> group(kSinglesPerDump);
+    std::vector<Single> group(kBankGroupSize);
     std::vector<uint8_t> message;
-    for (size_t g = 0; (g + 1) * kSinglesPerDump <= singles.size(); ++g)
+    for (size_t g = 0; (g + 1) * kBankGroupSize <= singles.size(); ++g)
     {
-        std::copy_n(singles.begin() + static_cast<std::ptrdiff_t>(g * kSinglesPerDump), kSinglesPerDump,
+        std::copy_n(singles.begin() + static_cast<std::ptrdiff_t>(g * kBankGroupSize), kBankGroupSize,
                     group.begin());
         const StorageLocation location = g % 2 == 0 ? StorageLocation::I : StorageLocation::i;
         if (Sysex::writeSingles(message, group, 0, location, 0))
@@ -282,87 +224,40 @@ bool Engine::loadState(const std::vector<uint8_t>& chunk)
 {
     EngineState state;
     state.midiSettings = m_midiSettings;
-    if (!readState(chunk, state))
+    if (!loadState(chunk, state))
         return false;
     applyState(state);
     return true;
 }
 
-bool Engine::readState(const std::vector<uint8_t>& chunk, EngineState& state)
+bool Engine::loadState(const std::vector<uint8_t>& chunk, EngineState& state)
 {
     // Read and check the whole chunk first, so that a chunk that is refused changes nothing.
-    ChunkReader reader(chunk);
-
-    int32_t version = 0;
-    if (!reader.readInt32(version))
+    StateChunk chunkState;
+    chunkState.midiSettings = state.midiSettings;
+    if (!readStateChunk(chunk, chunkState))
     {
-        LOG_LINE("Unable to restore state, the chunk holds " << chunk.size() << " bytes");
+        LOG_LINE(chunkState.refusal);
         return false;
     }
-    if (version != kStateVersion && version != kStateVersionWithoutBlob)
+    // A group the chunk could not give keeps what the bank holds when the state is applied.
+    for (size_t g = 0; g < kBankGroupCount; ++g)
     {
-        LOG_LINE("Unable to restore state, unknown version number " << version);
-        return false;
+        if (chunkState.groups[g] == GroupStatus::Read)
+            continue;
+        LOG_LINE("Keeping singles " << g * kBankGroupSize << " to " << (g + 1) * kBankGroupSize - 1 << ": "
+                                    << (chunkState.groups[g] == GroupStatus::Missing
+                                            ? "the chunk ends before their dump"
+                                            : "their dump in the chunk is damaged"));
     }
-
-    int32_t settingsSize = 0;
-    int32_t valueCount = 0;
-    int32_t blobSize = 0;
-    int32_t storedCount = 0; // not used: the bank is as long as its dumps
-    bool complete = reader.readLength(settingsSize, 1);
-    if (complete)
-    {
-        // Fields beyond a shorter settings block keep their values.
-        const uint8_t* settings = reader.take(static_cast<size_t>(settingsSize));
-        std::memcpy(&state.midiSettings, settings,
-                    std::min(sizeof(MidiSettings), static_cast<size_t>(settingsSize)));
-        complete = reader.readLength(valueCount, sizeof(float));
-    }
-    if (complete)
-    {
-        state.values.resize(static_cast<size_t>(valueCount));
-        for (float& value : state.values)
-            reader.readFloat(value);
-        if (version == kStateVersion)
-        {
-            complete = reader.readLength(blobSize, 1);
-            const uint8_t* blob = reader.take(complete ? static_cast<size_t>(blobSize) : 0);
-            state.blob.assign(blob, blob + (complete ? blobSize : 0));
-        }
-    }
-    complete = complete && reader.readInt32(state.currentSingle) && reader.readInt32(storedCount);
-    if (!complete)
-    {
-        LOG_LINE("Unable to restore state, the chunk ends before its fields, at " << chunk.size()
-                                                                                  << " bytes");
-        return false;
-    }
-    // Values beyond the 109 parameters are not used, so only those are checked.
-    for (size_t id = 0; id < std::min(state.values.size(), static_cast<size_t>(kParameterCount)); ++id)
-    {
-        if (!std::isfinite(state.values[id]))
-        {
-            LOG_LINE("Unable to restore state, parameter value " << id << " is not a number");
-            return false;
-        }
-    }
-
-    state.tuning = storedTuning(chunk, reader.position());
-    Sysex bank;
-    bank.read(chunk.data() + reader.position(), reader.remaining(), Sysex::AnyChannel);
-    state.singles = std::move(bank.singles);
-    if (state.singles.empty())
-    {
-        LOG_LINE("Unable to restore state, the chunk holds no singles");
-        return false;
-    }
-    if (state.currentSingle < 0 || static_cast<size_t>(state.currentSingle) >= state.singles.size())
-    {
-        LOG_LINE("Unable to restore state, stored single "
-                 << state.currentSingle << " is outside the bank of " << state.singles.size());
-        return false;
-    }
-
+    state.midiSettings = chunkState.midiSettings;
+    state.values = std::move(chunkState.values);
+    state.blob = std::move(chunkState.blob);
+    state.currentSingle = chunkState.currentSingle;
+    state.singles = std::move(chunkState.singles);
+    for (size_t g = 0; g < kBankGroupCount; ++g)
+        state.groupRead[g] = chunkState.groups[g] == GroupStatus::Read;
+    state.tuning = storedTuning(chunk, chunkState.bankStart);
     return true;
 }
 
@@ -374,6 +269,17 @@ void Engine::applyState(EngineState& state)
 
     stopAllVoices(); // the cut voices fade out with the single they were playing
     m_tuning = state.tuning;
+    // The bank always holds its 768 singles, each at its own position; a group the chunk could
+    // not give keeps what it held. The read bank takes the kept groups and is swapped in, so the
+    // old bank is freed by the caller, not here.
+    m_singles.resize(kBankSize, Single{});
+    for (size_t g = 0; g < kBankGroupCount; ++g)
+    {
+        if (state.groupRead[g])
+            continue;
+        const auto first = static_cast<std::ptrdiff_t>(g * kBankGroupSize);
+        std::copy_n(m_singles.begin() + first, kBankGroupSize, state.singles.begin() + first);
+    }
     m_singles.swap(state.singles);
     m_currentSingleValid = false; // makes setSingle switch even to the same index
     setSingle(static_cast<uint32_t>(state.currentSingle));

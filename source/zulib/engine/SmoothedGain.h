@@ -1,9 +1,11 @@
 #pragma once
 // The output gain the engine applies (volume table x channel volume x pan), smoothed so that a
-// stepped control (the volume table, CC 7 in 128 steps, CC 10) glides instead of clicking. The
-// gain moves toward its target by at most 0.1 dB per millisecond of the louder of the two, so
-// small steps settle within a millisecond or two, a large jump becomes a short linear fade (at most
-// about 90 ms from silence to full), and every sample moves the same way however the render is split.
+// stepped control (the volume table, CC 7 in 128 steps, CC 10) glides instead of clicking. Every
+// change of the target starts a straight per-sample ramp from the gain as it is to the new target
+// that lasts 9 ms: a change always arrives within that time, a ramp to silence ends at exactly 0,
+// and a slow sweep in steps of one controller value never jumps. A new target during a ramp starts
+// the next ramp from where the gain is. The gain advances per sample, so it moves the same way
+// however the render is split.
 
 #include <algorithm>
 #include <cmath>
@@ -14,28 +16,40 @@ namespace zulib
 class SmoothedGain
 {
 public:
-    // The largest change per sample at the given rate, as a fraction of the louder of the gain
-    // and its target: 0.1 dB of it per millisecond.
-    static float stepPerSample(float rate)
+    static constexpr float kGlideSeconds = 0.009f;
+
+    // The length of one glide at the given rate, in samples (at least one).
+    static int glideSamples(float rate)
     {
-        constexpr float kDbPerMillisecond = 0.1f;
-        // The fraction of the louder side that is 0.1 dB below it.
-        const float perMillisecond = 1.0f - std::pow(10.0f, -kDbPerMillisecond / 20.0f);
-        return rate > 0 ? perMillisecond * 1000.0f / rate : 1.0f;
+        return rate > 0 ? std::max(1, static_cast<int>(std::lround(rate * kGlideSeconds))) : 1;
     }
 
     // Moves one sample toward target and returns the gain for that sample.
-    float next(float target, float stepPerSample)
+    float next(float target, int glideSamples)
     {
-        const float limit = stepPerSample * std::max(m_value, target);
-        m_value += std::clamp(target - m_value, -limit, limit);
+        if (target != m_target)
+        {
+            m_target = target;
+            m_remaining = glideSamples;
+            m_step = (target - m_value) / static_cast<float>(glideSamples);
+        }
+        if (m_remaining > 0)
+            m_value = --m_remaining == 0 ? m_target : m_value + m_step;
         return m_value;
     }
-    void reset(float value) { m_value = value; }
+    void reset(float value)
+    {
+        m_value = value;
+        m_target = value;
+        m_remaining = 0;
+    }
     float value() const { return m_value; }
 
 private:
     float m_value = 0;
+    float m_target = 0;
+    float m_step = 0;
+    int m_remaining = 0; // samples left in the running glide
 };
 
 } // namespace zulib

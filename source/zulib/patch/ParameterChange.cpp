@@ -54,7 +54,7 @@ template <auto Field> void setSource(Single& single, int source, uint8_t value)
 }
 template <int Character> uint8_t getNameChar(const Single& single, int)
 {
-    return static_cast<uint8_t>(single.name[Character]);
+    return static_cast<uint8_t>(nameCharacter(single, Character));
 }
 template <int Character> void setNameChar(Single& single, int, uint8_t value)
 {

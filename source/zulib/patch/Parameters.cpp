@@ -310,7 +310,10 @@ bool ParameterConverter::getValue(int& out, int index, const Single& single)
     }
     if (index < kFirstCommonIndex)
     {
-        out = static_cast<int8_t>(single.name[index]);
+        // A name character is a value from 32 (space) on: after the name's end, and wherever the
+        // character is none the name can show, the value is a space, as in the single's dump.
+        const uint8_t code = nameCharacterCode(single, static_cast<size_t>(index));
+        out = code < ' ' ? ' ' : code;
         return true;
     }
     const Access access = accessOf(index);

@@ -153,11 +153,22 @@ bool readSingle(Single& out, const uint8_t* block)
     return true;
 }
 
+char nameCharacter(const Single& single, size_t index)
+{
+    if (index >= SingleNameLength || std::memchr(single.name, 0, index + 1) != nullptr)
+        return ' ';
+    return single.name[index];
+}
+
+uint8_t nameCharacterCode(const Single& single, size_t index)
+{
+    return encodeNameChar(nameCharacter(single, index));
+}
+
 bool writeSingle(uint8_t* block, const Single& single)
 {
-    std::memset(block + kNameOffset, ' ', SingleNameLength);
-    for (size_t i = 0; i < SingleNameLength && single.name[i] != 0; ++i)
-        block[kNameOffset + i] = encodeNameChar(single.name[i]);
+    for (size_t i = 0; i < SingleNameLength; ++i)
+        block[kNameOffset + i] = nameCharacterCode(single, i);
 
     block[kVolume] = clampToByte(single.volume, 99);
     block[kPolyAndAmpMod] =

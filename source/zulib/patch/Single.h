@@ -76,6 +76,11 @@ struct Multi
     bool operator==(const Multi&) const = default;
 };
 
+// Name character index (0..9), a space at and after the name's end (its first 0).
+char nameCharacter(const Single& single, size_t index);
+// The same character as a block carries it: also a space for one it cannot carry (above 0x7F).
+uint8_t nameCharacterCode(const Single& single, size_t index);
+
 // (0xA5 + sum of the bytes) modulo 128.
 uint8_t checksum(const uint8_t* bytes, size_t count);
 

@@ -425,7 +425,7 @@ bool Plugin::setState(const std::vector<uint8_t>& data, bool currentSingleOnly)
         EngineAccess access(*this);
         state.midiSettings = m_engine.midiSettings(); // what a shorter settings block keeps
     }
-    if (!Engine::readState(data, state))
+    if (!Engine::loadState(data, state))
         return false;
     EngineAccess access(*this);
     m_engine.applyState(state);

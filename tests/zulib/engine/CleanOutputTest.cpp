@@ -124,103 +124,183 @@ TEST(CleanOutput, CutVoicesFadeOutInsteadOfStepping)
             }
 }
 
-TEST(CleanOutput, GainChangesGlideAtMostOneTenthDbPerMillisecond)
+namespace
 {
-    // The applied gain, measured as the ratio of a render to the same render without the change,
-    // per millisecond, moves by at most 0.1 dB of the louder of two neighbouring milliseconds and
-    // the gain the controllers ask for (from silence the gain fades in, relative to where it goes).
+
+// The gain the engine applied to a held A4 sine, per channel and sample: the ratio of a render
+// with the given changes to the same render without them, where the reference is far from a zero
+// crossing (so the ratio is exact); -1 elsewhere. hostVolumeAt >= 0 sets the host's Volume to 0
+// at that sample.
+struct AppliedGains
+{
+    Stereo out;
+    std::vector<double> gains[2];
+};
+
+AppliedGains appliedGains(std::vector<TimedEvent> events, int length, int hostVolumeAt = -1)
+{
+    EngineFixture dry(steadySingle(0, 1));
+    const Stereo reference = renderTimed(dry.engine, length, {at(0, kNoteOn, 69, 100)});
+    EngineFixture f(steadySingle(0, 1));
+    events.insert(events.begin(), at(0, kNoteOn, 69, 100));
+    AppliedGains result;
+    if (hostVolumeAt >= 0)
+    {
+        result.out = renderTimed(f.engine, hostVolumeAt, events);
+        f.engine.setParameter(10, 0.0f); // Volume
+        const Stereo rest = renderTimed(f.engine, length - hostVolumeAt, {});
+        result.out.left.insert(result.out.left.end(), rest.left.begin(), rest.left.end());
+        result.out.right.insert(result.out.right.end(), rest.right.begin(), rest.right.end());
+    }
+    else
+        result.out = renderTimed(f.engine, length, events);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const std::vector<float>& y = channel == 0 ? result.out.left : result.out.right;
+        const std::vector<float>& x = channel == 0 ? reference.left : reference.right;
+        std::vector<double>& gains = result.gains[channel];
+        gains.assign(static_cast<size_t>(length), -1.0);
+        const double loud = 0.3 * peak(x, 5000);
+        for (size_t i = 0; i < gains.size(); ++i)
+            if (std::fabs(x[i]) > loud)
+                gains[i] = y[i] / x[i];
+    }
+    return result;
+}
+
+// The last gain measured at or before sample i.
+double gainAt(const std::vector<double>& gains, size_t i)
+{
+    while (i > 0 && gains[i] < 0)
+        --i;
+    return gains[i];
+}
+
+} // namespace
+
+TEST(CleanOutput, SlowControllerSweepsGlideWithoutZipper)
+{
+    // A controller moved slowly arrives in steps of one value; the gain between them glides, so
+    // it never moves more than 0.3 dB in half a millisecond, and it ends where the controls say.
     struct Case
     {
         const char* name;
         std::vector<TimedEvent> events;
         int hostVolumeAt;                 // sample of a host Volume change to 0 (-1: none)
-        double settledLeft, settledRight; // the gains the change arrives at (relative)
+        double settledLeft, settledRight; // the gains the sweep arrives at
     };
     const int second = static_cast<int>(kRate);
-    std::vector<TimedEvent> sweepDown, sweepUp, panSweep, jumps;
-    for (int v = 0; v < 128; ++v)
+    std::vector<TimedEvent> sweepDown, sweepUp{at(0, kControl, 7, 2)}, panRight, panLeft;
+    for (int v = 0; v <= 125; ++v)
     {
-        sweepDown.push_back(at(5000 + v * second / 128, kControl, 7, static_cast<uint8_t>(127 - v)));
-        sweepUp.push_back(at(5000 + v * second / 128, kControl, 7, static_cast<uint8_t>(v)));
-        panSweep.push_back(at(5000 + v * second / 128, kControl, 10, static_cast<uint8_t>(v)));
+        const int when = 5000 + v * 2 * second / 125; // 2 s for 125 steps
+        sweepDown.push_back(at(when, kControl, 7, static_cast<uint8_t>(127 - v)));
+        if (v > 0)
+            sweepUp.push_back(at(when, kControl, 7, static_cast<uint8_t>(2 + v)));
     }
-    jumps = {at(5000, kControl, 7, 0), at(30000, kControl, 7, 127), at(60000, kControl, 10, 0)};
+    // CC 10 steps by 1/64 of the gain, so its last steps toward a hard side are 6 dB each; the
+    // sweeps stop at an eighth.
+    for (int v = 0; v <= 56; ++v)
+    {
+        panRight.push_back(at(5000 + v * second / 56, kControl, 10, static_cast<uint8_t>(64 + v)));
+        panLeft.push_back(at(5000 + v * second / 56, kControl, 10, static_cast<uint8_t>(64 - v)));
+    }
+    const double volumeFloor = zulib::tables::volumeTable[0] / zulib::tables::volumeTable[99];
     const Case cases[] = {
-        {"CC7 swept down", sweepDown, -1, 0.0, 0.0},
-        {"CC7 swept up", sweepUp, -1, 127.0 / 127, 127.0 / 127},
-        {"CC10 swept across", panSweep, -1, 0.015625, 1.0},
-        {"CC7 off and on, then CC10 hard left", jumps, -1, 1.0, 0.0},
-        {"host Volume from full to none", {}, 5000, 0.0272823, 0.0272823},
+        {"CC7 swept from 127 down to 2", sweepDown, -1, 2.0 / 127, 2.0 / 127},
+        {"CC7 swept from 2 up to 127", sweepUp, -1, 1.0, 1.0},
+        {"CC10 swept to the right", panRight, -1, 8.0 / 64, 1.0},
+        {"CC10 swept to the left", panLeft, -1, 1.0, 8.0 / 64},
+        {"host Volume from full to none", {}, 5000, volumeFloor, volumeFloor},
     };
+    const int halfMs = kMs / 2;
+    const int length = 5000 + 2 * second + 2000;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const int length = 2 * second;
-        EngineFixture dry(steadySingle(0, 1));
-        const Stereo reference = renderTimed(dry.engine, length, {at(0, kNoteOn, 69, 100)});
-        EngineFixture f(steadySingle(0, 1));
-        std::vector<TimedEvent> events = c.events;
-        events.insert(events.begin(), at(0, kNoteOn, 69, 100));
-        Stereo out;
-        if (c.hostVolumeAt >= 0)
-        {
-            out = renderTimed(f.engine, c.hostVolumeAt, events);
-            f.engine.setParameter(10, 0.0f); // Volume
-            const Stereo rest = renderTimed(f.engine, length - c.hostVolumeAt, {});
-            out.left.insert(out.left.end(), rest.left.begin(), rest.left.end());
-            out.right.insert(out.right.end(), rest.right.begin(), rest.right.end());
-        }
-        else
-            out = renderTimed(f.engine, length, events);
-
+        const AppliedGains measured = appliedGains(c.events, length, c.hostVolumeAt);
         for (int channel = 0; channel < 2; ++channel)
         {
-            const std::vector<float>& y = channel == 0 ? out.left : out.right;
-            const std::vector<float>& x = channel == 0 ? reference.left : reference.right;
-            // The gain at every sample where the reference is far from a zero crossing, so the
-            // ratio is exact; compared with the gain one millisecond (50 samples) later.
-            std::vector<double> gains(static_cast<size_t>(length), -1.0);
-            const double loud = 0.3 * peak(x, 5000);
-            for (size_t i = 0; i < gains.size(); ++i)
-                if (std::fabs(x[i]) > loud)
-                    gains[i] = y[i] / x[i];
-            std::vector<double> asked(gains.size(), 0.0);
-            int volume = 127, pan = 64;
-            size_t next = 0;
-            for (size_t i = 0; i < asked.size(); ++i)
-            {
-                while (next < events.size() && events[next].at <= static_cast<int>(i))
-                {
-                    const MidiEvent& e = events[next++].event;
-                    if (e.status == kControl)
-                        (e.data1 == 7 ? volume : pan) = e.data2;
-                }
-                const double panGain =
-                    channel == 0 ? (128 - std::max(pan, 64)) / 64.0 : std::min(pan, 64) / 64.0;
-                asked[i] = c.hostVolumeAt >= 0 ? 0.0 : volume / 127.0 * panGain;
-            }
-            double fastest = 0, previous = 0;
+            const std::vector<double>& gains = measured.gains[channel];
+            double fastest = 0;
             size_t fastestAt = 0;
-            for (size_t i = 0; i + kMs < gains.size(); ++i)
+            for (size_t i = 0; i + halfMs < gains.size(); ++i)
             {
-                const double g0 = gains[i], g1 = gains[i + kMs];
-                if (g0 < 0 || g1 < 0)
+                const double g0 = gains[i], g1 = gains[i + halfMs];
+                if (g0 <= 0 || g1 <= 0)
                     continue;
-                previous = g1;
-                const double louder = std::max({g0, g1, asked[i + kMs]});
-                if (louder <= 1e-4)
-                    continue;
-                const double db = -20.0 * std::log10(1.0 - std::fabs(g1 - g0) / louder);
+                const double db = std::fabs(20.0 * std::log10(g1 / g0));
                 if (db > fastest)
                 {
                     fastest = db;
                     fastestAt = i;
                 }
             }
-            EXPECT_LE(fastest, 0.1 + 1e-3) << "channel " << channel << " at sample " << fastestAt;
-            // The change arrives: the gain ends where the controls say.
+            EXPECT_LE(fastest, 0.3) << "channel " << channel << " at sample " << fastestAt;
             const double expected = channel == 0 ? c.settledLeft : c.settledRight;
-            EXPECT_NEAR(previous, expected, 1e-3) << "channel " << channel;
+            EXPECT_NEAR(gainAt(gains, gains.size() - 1), expected, expected * 1e-4) << "channel " << channel;
+        }
+    }
+}
+
+TEST(CleanOutput, ControllerChangesArriveWithinTenMillisecondsByARamp)
+{
+    // A jump of a control glides over a few milliseconds instead of clicking, and is complete
+    // 10 ms after it was asked for; a silent target ends at exactly 0.
+    const int change = 5000;
+    const double volume10 = zulib::tables::volumeTable[10] / zulib::tables::volumeTable[99];
+    const uint8_t volumeNumber = *zulib::parameterChangeNumber(10);
+    TimedEvent volumeDown{
+        change, testsupport::sysexEvent({0xF0, 0x40, 0x00, 0x10, 0x00, 0x03, volumeNumber, 0x00, 10, 0xF7})};
+    struct Case
+    {
+        const char* name;
+        std::vector<TimedEvent> events;
+        double left, right; // the gains asked for from the change on
+    };
+    const Case cases[] = {
+        {"CC10 = 0", {at(change, kControl, 10, 0)}, 1.0, 0.0},
+        {"CC10 = 127", {at(change, kControl, 10, 127)}, 1.0 / 64, 1.0},
+        {"CC7 = 0", {at(change, kControl, 7, 0)}, 0.0, 0.0},
+        {"CC7 = 0 and back to 127",
+         {at(change - 2000, kControl, 7, 0), at(change, kControl, 7, 127)},
+         1.0,
+         1.0},
+        {"SysEx volume 99 to 10", {volumeDown}, volume10, volume10},
+    };
+    const int arrived = change + 10 * kMs;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const AppliedGains measured = appliedGains(c.events, change + 40 * kMs);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            SCOPED_TRACE(channel == 0 ? "left" : "right");
+            const std::vector<double>& gains = measured.gains[channel];
+            const std::vector<float>& out = channel == 0 ? measured.out.left : measured.out.right;
+            const double asked = channel == 0 ? c.left : c.right;
+            const double before = gainAt(gains, change - 1);
+            if (asked == 0.0)
+            {
+                size_t sounding = 0;
+                for (size_t i = arrived; i < out.size(); ++i)
+                    sounding += out[i] != 0.0f ? 1 : 0;
+                EXPECT_EQ(sounding, 0u) << "samples not exactly 0 once the change has arrived";
+            }
+            for (size_t i = arrived; i < gains.size(); ++i)
+            {
+                if (gains[i] >= 0)
+                {
+                    ASSERT_NEAR(gains[i], asked, 1e-4 + asked * 1e-4) << "at sample " << i;
+                }
+            }
+            // A ramp, not a step: no sample moves more than a few hundredth of the change.
+            double largest = 0;
+            for (size_t i = change; i < arrived; ++i)
+                if (gains[i] >= 0 && gains[i + 1] >= 0)
+                    largest = std::max(largest, std::fabs(gains[i + 1] - gains[i]));
+            EXPECT_LE(largest, std::fabs(asked - before) / 300 + 1e-6);
         }
     }
 }

@@ -404,10 +404,13 @@ TEST_F(ProgramState, LongerSettingsBlockIsSkippedWhole)
     EXPECT_EQ(other.currentSingleIndex(), 30u);
 }
 
-TEST_F(ProgramState, ChunkWithABankOfAnotherSizeLoadsThatBank)
+TEST_F(ProgramState, ChunkWithFewerOrMoreDumpsKeepsTheBankAtItsSize)
 {
-    Bytes chunk;
+    // The chunk's singles carry their place in the name; the loading engine's carry "Kept".
+    for (uint32_t i = 0; i < 768; ++i)
+        engine.storeSingle(i, named(engine, i, ("Chunk " + std::to_string(i)).c_str()));
     engine.setSingle(40);
+    Bytes chunk;
     engine.saveState(chunk);
     const size_t bankStart = 504 + listener.blob.size();
     Bytes small(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(bankStart + 2 * 2825));
@@ -417,13 +420,56 @@ TEST_F(ProgramState, ChunkWithABankOfAnotherSizeLoadsThatBank)
 
     Recorder otherListener;
     Engine other(otherListener);
+    for (uint32_t i = 0; i < 768; ++i)
+        other.storeSingle(i, named(other, i, "Kept"));
     ASSERT_TRUE(other.loadState(small));
-    EXPECT_EQ(other.singleCount(), 64u);
+    EXPECT_EQ(other.singleCount(), 768u);
     EXPECT_EQ(other.currentSingleIndex(), 40u);
+    EXPECT_STREQ(other.single(63).name, "Chunk 63");
+    EXPECT_STREQ(other.single(64).name, "Kept");
+    EXPECT_STREQ(other.single(767).name, "Kept");
 
+    // A dump after the 24th is not part of the bank: it neither adds nor replaces singles.
     ASSERT_TRUE(other.loadState(large));
-    EXPECT_EQ(other.singleCount(), 800u);
-    EXPECT_FALSE(other.isSingleModified(790)); // no factory copy to differ from
+    EXPECT_EQ(other.singleCount(), 768u);
+    EXPECT_STREQ(other.single(0).name, "Chunk 0");
+    EXPECT_STREQ(other.single(767).name, "Chunk 767");
+}
+
+TEST_F(ProgramState, DamagedDumpKeepsItsGroupLogsItAndLeavesTheOthersInPlace)
+{
+    for (uint32_t i = 0; i < 768; ++i)
+        engine.storeSingle(i, named(engine, i, ("Chunk " + std::to_string(i)).c_str()));
+    engine.setSingle(70);
+    Bytes chunk;
+    engine.saveState(chunk);
+    const size_t bankStart = 504 + listener.blob.size();
+    chunk[bankStart + 2 * 2825 + 8 + 88 * 6 + 30] ^= 0x01; // a data byte of single 70, in group 2
+    chunk[bankStart + 5 * 2825] = 0x00;                    // the start of the dump of group 5
+
+    Recorder otherListener;
+    Engine other(otherListener);
+    for (uint32_t i = 0; i < 768; ++i)
+        other.storeSingle(i, named(other, i, "Kept"));
+    otherListener.calls.clear();
+    testsupport::LogCapture otherLog;
+    ASSERT_TRUE(other.loadState(chunk));
+
+    for (uint32_t i = 0; i < 768; ++i)
+    {
+        const bool kept = i / 32 == 2 || i / 32 == 5;
+        EXPECT_EQ(std::string(other.single(i).name), kept ? "Kept" : "Chunk " + std::to_string(i)) << i;
+    }
+    // The stored current single is switched to even though its group was kept.
+    EXPECT_EQ(other.currentSingleIndex(), 70u);
+    EXPECT_EQ(otherListener.calls, (std::vector<std::string>{"record", "switched 70"}));
+    std::vector<std::string> named;
+    for (size_t i = 0; i < otherLog.lines().size(); ++i)
+        if (otherLog.function(i) == "zulib::Engine::loadState")
+            named.push_back(otherLog.message(i));
+    EXPECT_EQ(named,
+              (std::vector<std::string>{"Keeping singles 64 to 95: their dump in the chunk is damaged",
+                                        "Keeping singles 160 to 191: their dump in the chunk is damaged"}));
 }
 
 TEST_F(ProgramState, BrokenChunksAreRefusedWithOneLineAndChangeNothing)
@@ -463,6 +509,7 @@ TEST_F(ProgramState, BrokenChunksAreRefusedWithOneLineAndChangeNothing)
         {"before the current index", cut(497 + blob)},
         {"before the count", cut(502 + blob)},
         {"no singles", cut(504 + blob)},
+        {"no whole dump", cut(504 + blob + 2824)},
         {"settings size negative", with(4, -4)},
         {"settings size beyond the chunk", with(4, 1 << 30)},
         {"value count beyond the chunk", with(52, 1 << 28)},
@@ -487,8 +534,8 @@ TEST_F(ProgramState, BrokenChunksAreRefusedWithOneLineAndChangeNothing)
         listener.calls.clear();
         EXPECT_FALSE(engine.loadState(c.chunk));
         EXPECT_EQ(log.lines().size(), 1u);
-        // The chunk is read and checked apart from the engine, by readState.
-        EXPECT_EQ(log.function(0), "zulib::Engine::readState");
+        // The chunk is read and checked apart from the engine, by loadState.
+        EXPECT_EQ(log.function(0), "zulib::Engine::loadState");
         EXPECT_TRUE(listener.calls.empty());
         EXPECT_TRUE(Snapshot(engine) == before);
     }
@@ -545,18 +592,20 @@ TEST_F(ProgramState, SingleRequestsAnswerWithTheirLocationOrRefuse)
     EXPECT_EQ(listener.sent, (std::vector<Bytes>{reply(1, 0x42)}));
 }
 
-TEST_F(ProgramState, DumpsAndRequestsBeyondASmallerBankAreRefused)
+TEST_F(ProgramState, RequestsAfterAShortChunkAnswerFromTheKeptSingles)
 {
     Bytes chunk;
     engine.saveState(chunk);
     chunk.resize(504 + listener.blob.size() + 2 * 2825); // 64 singles
+    const Single mine = named(engine, 100, "Mine");
+    engine.storeSingle(100, mine);
     ASSERT_TRUE(engine.loadState(chunk));
     listener.calls.clear();
 
-    engine.handleSysex(request(0, 1, 36)); // storage number 100
+    engine.handleSysex(request(0, 1, 36)); // storage number 100, beyond what the chunk held
     engine.handleSysex(dump(named(engine, 0, "Far"), StorageLocation::E, 0));
-    EXPECT_EQ(listener.sent, (std::vector<Bytes>{reply(0, 0x42), reply(0, 0x41)}));
-    EXPECT_TRUE(listener.calls.empty());
+    EXPECT_EQ(listener.sent, (std::vector<Bytes>{dump(mine, StorageLocation::e, 36), reply(0, 0x40)}));
+    EXPECT_EQ(listener.calls, (std::vector<std::string>{"modified 64"}));
 }
 
 TEST_F(ProgramState, OnlyTheReceiveChannelIsHeardWhenOmniIsOff)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <optional>
 #include <string>
 
@@ -51,6 +53,8 @@ TEST(ParameterChange, AcceptedRangesAndStoredValues)
         for (uint8_t source = 0; source < 4; ++source)
         {
             Single single; // zero-filled, so every accepted non-zero value shows
+            // A whole name, so a name character read back is one inside the name.
+            std::memset(single.name, 'A', zulib::SingleNameLength);
             const Single before = single;
             const uint8_t value = static_cast<uint8_t>(c.maxAccepted == 255 ? 200 : c.maxAccepted);
             ASSERT_TRUE(zulib::applyParameterChange(single, {c.number, source, value})) << int{c.number};

@@ -274,8 +274,17 @@ TEST(ParameterConverter, NameCharactersReadButDoNotWrite)
         EXPECT_TRUE(ParameterConverter::toSingle(single, index, 'x'));
     EXPECT_EQ(single, before);
     EXPECT_EQ(valueOf(0, single), 'C');
-    EXPECT_EQ(valueOf(3, single), -23); // the character code as a signed byte
-    EXPECT_EQ(valueOf(9, single), 0);
+    // Values run from 32 (space): a character no dump can carry, and every character after the
+    // name's end, read as the space the single's dump holds there.
+    EXPECT_EQ(valueOf(3, single), ' ');
+    EXPECT_EQ(valueOf(4, single), ' ');
+    EXPECT_EQ(valueOf(9, single), ' ');
+    single.name[0] = '\x01';
+    EXPECT_EQ(valueOf(0, single), ' ');
+    std::strcpy(single.name, "Ab");
+    single.name[5] = 'z'; // after the end, so not part of the name
+    EXPECT_EQ(valueOf(1, single), 'b');
+    EXPECT_EQ(valueOf(5, single), ' ');
 }
 
 TEST(ParameterConverter, UnknownIndicesAreRefused)

@@ -414,16 +414,17 @@ TEST_F(PluginCore, HostValuesOutsideTheRangeAreHeldToWhatTheEngineApplies)
     EXPECT_EQ(log.messages(), (Entries{"Ignoring parameter 19 without a value"}));
 }
 
-TEST_F(PluginCore, FieldsOutsideTheirRangeReachTheHostHeldToTheRangeAndStayInTheSingle)
+TEST_F(PluginCore, NameEndReachesTheHostAsSpacesAndStaysInTheSingle)
 {
-    // "Stored" pads the name with zero bytes, below the lowest name character.
+    // "Stored" pads the name with zero bytes; the characters after its end are spaces, value 0,
+    // for the engine (whose values the bank chunk keeps) and the host alike.
     Single single = renamed(plugin, 0, "Stored");
     Bytes dump;
     ASSERT_TRUE(zulib::Sysex::writeSingles(dump, single, 0, zulib::StorageLocation::I, 0));
     ASSERT_TRUE(plugin.setState(dump, true));
     {
         std::lock_guard lock(plugintest::engineLockOf(plugin));
-        ASSERT_LT(plugintest::engineOf(plugin).normalizedValue(7), 0.0f);
+        ASSERT_EQ(plugintest::engineOf(plugin).normalizedValue(7), 0.0f);
     }
     EXPECT_EQ(plugin.getParameter(7), 0.0f);
     const Entries entries = journal.entries();
