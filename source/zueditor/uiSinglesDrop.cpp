@@ -136,6 +136,7 @@ bool uiSingles::onFileDrop(CPoint where, const std::vector<std::string>& paths)
                                     for (const Placement& placement : placements)
                                         plugin.setSingles(placement.first, placement.singles);
                                 });
+        m_editor->applyPendingChanges();
     };
     if (!pastThePage)
     {

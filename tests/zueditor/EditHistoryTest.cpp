@@ -202,6 +202,7 @@ TEST(EditHistoryInEditor, ResetsImportsAndDropsAreStepsOfWholeSingles)
     ASSERT_TRUE(h.plugin.getSingle(edited, 0));
     edited.volume = static_cast<uint8_t>(edited.volume > 50 ? 10 : 90);
     ASSERT_TRUE(h.plugin.setSingles(0, {edited}));
+    h.editor->applyPendingChanges(); // host changes show at idle
     EXPECT_EQ(h.editor->getHistory().size(), 0u);
     {
         ScriptedDialogs dialogs({"yes"});

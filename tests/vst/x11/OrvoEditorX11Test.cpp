@@ -130,7 +130,8 @@ TEST_F(OrvoEditorX11, OpensEditsResizesReopensAndClosesWithTheHost)
     const auto end =
         std::find(requests.begin(), requests.end(), static_cast<int32_t>(vst24::HostRequest::EndEdit));
     EXPECT_TRUE(begin < automate && automate < end);
-    // Each edit also went to the MIDI output as a parameter-change message.
+    // Each edit also went to the MIDI output as a parameter-change message, with the next block.
+    vsttest::render(*plugin, 64, {});
     ASSERT_FALSE(plugin->record().midiOut.empty());
     EXPECT_EQ(plugin->record().midiOut.front().bytes.front(), 0xF0);
     EXPECT_NE(picture(1024, 576), beforeDrag);
