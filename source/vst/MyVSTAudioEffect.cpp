@@ -326,9 +326,11 @@ int32_t MyVSTAudioEffect::setChunk(void* data, int32_t size, bool isPreset)
     m_chunk.swap(received);
     if (!m_core.setState(m_chunk, isPreset))
         return 0;
+#if ORVO_WITH_EDITOR
     // Steps recorded on the bank before are meaningless on the loaded one.
     if (m_gui != nullptr)
         m_gui->forgetHistory();
+#endif
     return size;
 }
 

@@ -1,6 +1,8 @@
 // orvo-render as a user runs it: MIDI files written by csvmidi, WAV files read back with
 // libsndfile, a real instrument we did not write (Debian's amsynth), and every refusal.
 
+#include "WorkFolder.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -46,29 +48,10 @@ RunResult run(const std::string& arguments)
 }
 
 // A folder of this test process, removed when it ends, so parallel runs never share files.
-class WorkFolder
-{
-public:
-    WorkFolder()
-        : m_path(std::filesystem::temp_directory_path() / ("orvo-render-test-" + std::to_string(getpid())))
-    {
-        std::filesystem::create_directories(m_path);
-    }
-    ~WorkFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 std::string workFile(const std::string& name)
 {
-    static const WorkFolder folder;
-    return (folder.path() / name).string();
+    static const testsupport::WorkFolder folder("orvo-render-test");
+    return folder.file(name);
 }
 
 // Writes a MIDI file from midicsv's text form with the independent csvmidi tool.

@@ -2,6 +2,7 @@
 // Tuning Standard messages in a MIDI file played through Orvo and through Debian's FluidSynth,
 // an independent implementation of the same messages. Pitches are measured on the WAV files.
 
+#include "WorkFolder.h"
 #include "zulib/patch/Single.h"
 #include "zulib/patch/Sysex.h"
 
@@ -41,29 +42,10 @@ int run(const std::string& command, std::string& output)
 }
 
 // A folder of this test process, removed when it ends, so parallel runs never share files.
-class WorkFolder
-{
-public:
-    WorkFolder()
-        : m_path(std::filesystem::temp_directory_path() / ("orvo-tuning-test-" + std::to_string(getpid())))
-    {
-        std::filesystem::create_directories(m_path);
-    }
-    ~WorkFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 std::string workFile(const std::string& name)
 {
-    static const WorkFolder folder;
-    return (folder.path() / name).string();
+    static const testsupport::WorkFolder folder("orvo-tuning-test");
+    return folder.file(name);
 }
 
 // Writes a MIDI file with csvmidi; the events of track 1 may come in any order and are put in
