@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -116,7 +117,7 @@ Single named(const Engine& engine, uint32_t index, const char* name)
 {
     Single single = engine.single(index);
     std::memset(single.name, 0, sizeof single.name);
-    std::strncpy(single.name, name, zulib::SingleNameLength);
+    std::memcpy(single.name, name, std::min(std::strlen(name), static_cast<size_t>(zulib::SingleNameLength)));
     return single;
 }
 
