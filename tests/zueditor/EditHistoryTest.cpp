@@ -36,15 +36,6 @@ struct History : OpenEditor
     // Typed in the window: no view takes it, so the frame hands it to the editor.
     bool press(VstKeyCode key) { return frame()->onPlatformKeyDown(key); }
     std::string lcd(size_t line) const { return editor->getDisplay()->lineText(line); }
-    std::string name(uint32_t position)
-    {
-        zulib::Single single;
-        EXPECT_TRUE(plugin.getSingle(single, position));
-        std::string text(single.name, strnlen(single.name, sizeof single.name));
-        while (!text.empty() && text.back() == ' ')
-            text.pop_back();
-        return text;
-    }
     // Turns a knob from grab to release through several values, as a mouse drag does.
     void turn(CControl* knob, std::initializer_list<float> values)
     {

@@ -7,9 +7,11 @@
 #include "ZuEditorFixture.h"
 #include "platform/vstgui/vstgui.h"
 #include "zueditor/ZuEditor.h"
+#include "zulib/patch/Single.h"
 #include "zulib/plugin/Plugin.h"
 
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -85,6 +87,13 @@ struct OpenEditor
         return false;
     }
     uint32_t current() { return plugin.getCurrentSingleIndex(); }
+    // The name of the bank's single at position as the browser shows it.
+    std::string name(uint32_t position)
+    {
+        zulib::Single single;
+        EXPECT_TRUE(plugin.getSingle(single, position));
+        return zulib::shownName(single);
+    }
 };
 
 // PATH holds only a stand-in "zenity" (and the shell tools it uses) while the object lives. Each

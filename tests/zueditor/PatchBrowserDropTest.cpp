@@ -100,15 +100,6 @@ struct Drops : OpenEditor
             EXPECT_TRUE(plugin.getSingle(all[i], i));
         return all;
     }
-    std::string name(uint32_t position)
-    {
-        zulib::Single single;
-        EXPECT_TRUE(plugin.getSingle(single, position));
-        std::string text(single.name, strnlen(single.name, sizeof single.name));
-        while (!text.empty() && text.back() == ' ')
-            text.pop_back();
-        return text;
-    }
 };
 } // namespace
 

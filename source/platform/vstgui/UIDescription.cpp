@@ -1,5 +1,6 @@
 #include "platform/vstgui/UIDescription.h"
 
+#include "base/HexDigit.h"
 #include "base/log.h"
 #include "platform/vstgui/Bitmap.h"
 #include "platform/vstgui/KickButton.h"
@@ -50,17 +51,6 @@ bool parseBool(std::string_view text, bool& value)
     return false;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Fonts every description may name without declaring them.
 const CFontDesc* builtinFont(std::string_view name)
 {
@@ -104,8 +94,8 @@ bool parseColorText(std::string_view text, CColor& color)
     uint8_t bytes[4] = {0, 0, 0, 255};
     for (size_t i = 0; i + 1 < text.size(); i += 2)
     {
-        const int high = hexDigit(text[i + 1]);
-        const int low = i + 2 < text.size() ? hexDigit(text[i + 2]) : -1;
+        const int high = base::hexDigitValue(text[i + 1]);
+        const int low = i + 2 < text.size() ? base::hexDigitValue(text[i + 2]) : -1;
         if (high < 0 || low < 0)
             return false;
         bytes[i / 2] = static_cast<uint8_t>(high * 16 + low);

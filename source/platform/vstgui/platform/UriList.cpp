@@ -1,5 +1,6 @@
 #include "platform/vstgui/platform/UriList.h"
 
+#include "base/HexDigit.h"
 #include "base/log.h"
 
 #include <optional>
@@ -8,17 +9,6 @@ namespace VSTGUI::platform
 {
 namespace
 {
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Undoes the %XX escapes; nothing for a broken escape or an escaped NUL.
 std::optional<std::string> unescape(std::string_view text)
 {
@@ -33,8 +23,8 @@ std::optional<std::string> unescape(std::string_view text)
         }
         if (i + 2 >= text.size())
             return std::nullopt;
-        const int high = hexDigit(text[i + 1]);
-        const int low = hexDigit(text[i + 2]);
+        const int high = base::hexDigitValue(text[i + 1]);
+        const int low = base::hexDigitValue(text[i + 2]);
         if (high < 0 || low < 0 || (high == 0 && low == 0))
             return std::nullopt;
         out += static_cast<char>(high * 16 + low);
