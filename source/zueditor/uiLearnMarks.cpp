@@ -61,9 +61,11 @@ uiLearnMarks::~uiLearnMarks()
 
 CRect uiLearnMarks::tagRect(const CRect& control)
 {
-    // Across the control's top right corner, inside the control's width.
-    return CRect(control.right - kTagWidth, control.top - kTagHeight / 3, control.right,
-                 control.top + kTagHeight * 2 / 3);
+    // A knob's square leaves its top right corner free (the caption lies above it); a key or a
+    // menu takes the tag across its top edge, over its frame rather than its text.
+    const bool square = control.getWidth() < control.getHeight() * 1.5;
+    const double top = square ? control.top : control.top - kTagHeight / 3;
+    return CRect(control.right - kTagWidth, top, control.right, top + kTagHeight);
 }
 
 void uiLearnMarks::show(std::vector<Mark> marks)

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 using namespace VSTGUI;
 using namespace editortest;
@@ -33,7 +34,10 @@ uint32_t idOf(const char* name)
 
 struct Learn : OpenEditor
 {
-    Learn() { editor->setEditMode(true); }
+    explicit Learn(const EditorRect& rect = {0, 0, 2560, 1440}) : OpenEditor(rect)
+    {
+        editor->setEditMode(true);
+    }
 
     std::string lcd(size_t line) const { return editor->getDisplay()->lineText(line); }
     uiMidiLearn& learn() const { return *editor->getMidiLearn(); }
@@ -70,10 +74,16 @@ struct Learn : OpenEditor
         frame()->idle();
     }
     // The mark that lies over view, or null.
+    // The window's root view, whose coordinates the marks use, to the window.
+    CGraphicsTransform rootToWindow() const
+    {
+        auto* root = dynamic_cast<CViewContainer*>(frame()->getView(0));
+        return root->getGlobalTransform() * root->getContentToParentTransform();
+    }
     const uiLearnMarks::Mark* markOver(const CView* view) const
     {
-        const CRect expected =
-            uiLearnMarks::tagRect(view->getGlobalTransform().transformed(view->getViewSize()));
+        const CRect expected = uiLearnMarks::tagRect(
+            (rootToWindow().inverse() * view->getGlobalTransform()).transformed(view->getViewSize()));
         for (const uiLearnMarks::Mark& mark : marks())
         {
             if (std::abs(mark.rect.left - expected.left) < 0.5 &&
@@ -226,4 +236,48 @@ TEST(MidiLearnInEditor, MarksShowOnlyOverTheControlsOfThePageShown)
     ASSERT_TRUE(l.plugin.setState(chunk, false));
     l.editor->applyPendingChanges();
     EXPECT_TRUE(l.marks().empty());
+}
+
+TEST(MidiLearnInEditor, TagsAndLcdTextDrawAtBothZooms)
+{
+    // The pictures stay in the build for review: build/screenshots/editor-learn-*.png.
+    const std::string directory = std::string(ORVO_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(directory);
+    for (const EditorRect& rect : {EditorRect{0, 0, 2560, 1440}, EditorRect{0, 0, 1024, 576}})
+    {
+        Learn l(rect);
+        const std::string zoom = std::to_string(static_cast<int>(rect.right));
+        SCOPED_TRACE(zoom);
+        l.editor->selectSource(0);
+        l.learn().learn(idOf("Param_SourceS1Wave"));
+        l.controller(21, 40);
+        l.learn().learn(idOf("Param_SourceS2Mute"));
+        l.controller(102, 0);
+        l.learn().learn(idOf("Param_SourceS1EnvAttack"));
+        l.controller(74, 30);
+        l.learn().learn(idOf("Param_SourceS1EnvLevel")); // waits
+        l.controller(7, 100);                            // refused: the LCD says so
+        EXPECT_EQ(l.lcd(0), "CC 7 IS RESERVED");
+        EXPECT_EQ(l.marks().size(), 4u);
+        EXPECT_TRUE(l.frame()->writePng(directory + "/editor-learn-source-" + zoom + ".png"));
+        l.controller(75, 127);
+        EXPECT_EQ(l.lcd(0), "CC 75 >         ");
+        EXPECT_TRUE(l.frame()->writePng(directory + "/editor-learn-lcd-" + zoom + ".png"));
+
+        // Amber inside every bound control's tag, beside its number.
+        for (const uiLearnMarks::Mark& mark : l.marks())
+        {
+            const CPoint inside = l.rootToWindow().transformed(
+                CPoint(mark.rect.left + 8, mark.rect.top + mark.rect.getHeight() / 2));
+            const CColor colour = pixelAt(l.frame(), static_cast<int>(inside.x), static_cast<int>(inside.y));
+            EXPECT_GT(colour.red, 200) << mark.text;
+            EXPECT_GT(colour.green, 120) << mark.text;
+            EXPECT_LT(colour.blue, 80) << mark.text;
+        }
+        // The menu of a bound control names its controller.
+        l.rightClick(l.view<CAnimKnob>("Param_SourceS1EnvAttack"));
+        ASSERT_TRUE(l.frame()->isMenuPopupOpen());
+        EXPECT_EQ(l.learn().getMenu()->getEntry(0)->getTitle(), "S1 ENV ATTACK: CC 74");
+        EXPECT_TRUE(l.frame()->writePng(directory + "/editor-learn-menu-" + zoom + ".png"));
+    }
 }
