@@ -242,10 +242,10 @@ public:
             add(shortEvent(0xB0, 64, 0, 10)); // pedal up: every held voice releases
         if (b == 55)
             add(parameterChange(static_cast<uint8_t>(40 + second), 20));
-        if (b == 56) // a learned controller that exchanges two sources, and a learn while playing
+        if (b == 56) // a learn while playing, then a learned controller that exchanges two sources
         {
+            add(shortEvent(0xB0, static_cast<uint8_t>(kFreeController + second % 4), 90, 10));
             add(shortEvent(0xB0, kLearnedAmpMod, second % 2 == 0 ? 127 : 64, 20));
-            add(shortEvent(0xB0, static_cast<uint8_t>(kFreeController + second % 4), 90, 30));
         }
         if (b == 60)
             add(singleRequest(5, 100));
@@ -341,7 +341,7 @@ TEST(RealtimeAllocation, PlayingAfterWarmUpAllocatesNothing)
     const int repliesBefore = host.repliesSent;
     for (; block < 10 * Performance::kBlocksPerSecond; ++block)
     {
-        if (block % Performance::kBlocksPerSecond == 40)
+        if (block % Performance::kBlocksPerSecond == 53) // the next controller to move is a free one
             plugin.learnController(static_cast<uint32_t>(60 + block % 7));
         performance.prepare(block);
         AllocationCounter counter;
