@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "zueditor/uiDisplay.h"
 #include "zueditor/uiEnvelope.h"
+#include "zueditor/uiMidiLearn.h"
 #include "zueditor/uiMultilevelOptionMenu.h"
 #include "zueditor/uiResizer.h"
 #include "zueditor/uiSingles.h"
@@ -110,6 +111,9 @@ ZuEditor::~ZuEditor()
         m_logo->unregisterViewMouseListener(this);
     if (m_donate != nullptr)
         m_donate->unregisterViewMouseListener(this);
+    for (CView* view : m_learnViews)
+        view->unregisterViewMouseListener(this);
+    m_learnViews.clear();
     m_bitmapOff.reset();
     m_bitmapOn.reset();
     m_bitmapMuted.reset();
@@ -124,6 +128,7 @@ ZuEditor::~ZuEditor()
     std::fill(m_valueLabels.begin(), m_valueLabels.end(), nullptr);
     std::fill(m_optionMenus.begin(), m_optionMenus.end(), nullptr);
     std::fill(m_kickButtons.begin(), m_kickButtons.end(), nullptr);
+    m_midiLearn.reset();
     m_tuning.reset();
     m_sourceMix.reset();
     m_resizer.reset();
@@ -297,6 +302,19 @@ void ZuEditor::bindViews(CViewContainer* root)
     m_resizer = std::make_unique<uiResizer>(this, initView<CView>("resizeHandle"));
     m_sourceMix = std::make_unique<uiSourceMix>(this);
     m_tuning = std::make_unique<uiTuning>(this);
+    // Every view that serves a parameter offers its controller menu on a right click.
+    for (uint32_t id = 0; id < kIds; ++id)
+    {
+        for (CView* view : viewsOf(id))
+        {
+            if (view != nullptr &&
+                std::find(m_learnViews.begin(), m_learnViews.end(), view) == m_learnViews.end())
+            {
+                view->registerViewMouseListener(this);
+                m_learnViews.push_back(view);
+            }
+        }
+    }
     // The envelope graph takes the place of "envdummy" as the last child of "edit_source".
     CView* envelopeSpace = initView<CView>("envdummy");
     if (m_editSource != nullptr && envelopeSpace != nullptr)
@@ -304,6 +322,8 @@ void ZuEditor::bindViews(CViewContainer* root)
         m_envelope = new uiEnvelope(envelopeSpace->getViewSize(), this);
         m_editSource->addView(m_envelope);
     }
+    // The marks of the learned controllers lie above every other view.
+    m_midiLearn = std::make_unique<uiMidiLearn>(this, root);
 
     m_selectedSource = 0;
     if (m_btEditSource[0] != nullptr)
@@ -357,6 +377,25 @@ void ZuEditor::onProgramChanged(uint32_t index)
     onCurrentSingleParametersChanged(index);
 }
 
+void ZuEditor::onControllerLearned(uint32_t controller, uint32_t id)
+{
+    m_learnedController.store(static_cast<int32_t>(((controller & 0x7F) << 8) | (id & 0xFF)));
+    m_controllersDirty.store(true);
+    m_anyDirty.store(true);
+}
+
+void ZuEditor::onReservedControllerMoved(uint32_t controller)
+{
+    m_reservedController.store(static_cast<int32_t>(controller & 0x7F));
+    m_anyDirty.store(true);
+}
+
+void ZuEditor::onControllersReplaced()
+{
+    m_controllersDirty.store(true);
+    m_anyDirty.store(true);
+}
+
 void ZuEditor::showCurrentSingle()
 {
     if (m_display != nullptr)
@@ -388,6 +427,20 @@ void ZuEditor::applyPendingChanges()
     }
     if (currentSingle)
         showCurrentSingle();
+    // After the current single, so that what the controllers did stays on the LCD.
+    if (m_midiLearn != nullptr)
+    {
+        const int32_t learned = m_learnedController.exchange(-1);
+        const int32_t reserved = m_reservedController.exchange(-1);
+        if (m_controllersDirty.exchange(false))
+            m_midiLearn->reload();
+        if (learned >= 0)
+            m_midiLearn->showLearned(static_cast<uint32_t>(learned >> 8),
+                                     static_cast<uint32_t>(learned & 0xFF));
+        else if (reserved >= 0)
+            m_midiLearn->showReserved(static_cast<uint32_t>(reserved));
+        m_midiLearn->refreshMarks();
+    }
 }
 
 // --- Parameter to views --------------------------------------------------------------------------
@@ -539,6 +592,13 @@ void ZuEditor::handleValueChange(CControl* control)
     }
 }
 
+std::array<CView*, 3> ZuEditor::viewsOf(uint32_t id) const
+{
+    if (id >= kIds)
+        return {};
+    return {m_controls[id], m_optionMenus[id], m_kickButtons[id]};
+}
+
 int32_t ZuEditor::parameterOf(const CControl* control) const
 {
     for (uint32_t id = 0; id < kIds; ++id)
@@ -636,6 +696,8 @@ bool ZuEditor::setEditMode(bool edit)
     setBackground(m_btModePlay, edit ? m_bitmapOff.get() : m_bitmapOn.get());
     if (m_modePlay != nullptr && m_modePlay->isVisible())
         refreshSingles();
+    if (m_midiLearn != nullptr)
+        m_midiLearn->refreshMarks();
     return was != edit;
 }
 
@@ -670,7 +732,11 @@ void ZuEditor::selectSource(uint32_t source)
     for (uint32_t i = 0; i < 4; ++i)
         setBackground(m_btEditSource[i], i == source ? m_bitmapOn.get() : m_bitmapOff.get());
     if (source == m_selectedSource)
+    {
+        if (m_midiLearn != nullptr)
+            m_midiLearn->refreshMarks();
         return;
+    }
     m_selectedSource = source;
     rebind(m_kickButtons, source);
     rebind(m_controls, source);
@@ -683,6 +749,8 @@ void ZuEditor::selectSource(uint32_t source)
         m_envelope->refreshValues();
     if (m_editSource != nullptr)
         m_editSource->invalid();
+    if (m_midiLearn != nullptr)
+        m_midiLearn->refreshMarks();
 }
 
 void ZuEditor::updateSingleName()
@@ -713,8 +781,16 @@ void ZuEditor::setZoom(double zoom)
 
 // --- Logo and donation ---------------------------------------------------------------------------
 
-CMouseEventResult ZuEditor::viewOnMouseDown(CView* view, CPoint, CButtonState)
+CMouseEventResult ZuEditor::viewOnMouseDown(CView* view, CPoint where, CButtonState buttons)
 {
+    if (buttons.isRightButton() && m_midiLearn != nullptr &&
+        std::find(m_learnViews.begin(), m_learnViews.end(), view) != m_learnViews.end())
+    {
+        const int32_t id = parameterOf(dynamic_cast<CControl*>(view));
+        if (id >= 0 &&
+            m_midiLearn->openMenu(static_cast<uint32_t>(id), view->getGlobalTransform().transformed(where)))
+            return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
     if (view != nullptr && view == m_logo)
     {
         askAndOpen(std::string("Open Vesk' Orvo Website?") + kOnlineNote, kWebsiteAddress);

@@ -28,6 +28,7 @@
 #include <vector>
 
 class uiDisplay;
+class uiMidiLearn;
 class uiEnvelope;
 class uiResizer;
 class uiSingles;
@@ -134,6 +135,11 @@ public:
     const EditorRect& getRect() const { return m_rect; }
     uiDisplay* getDisplay() const { return m_display.get(); }
     uiTuning* getTuning() const { return m_tuning.get(); }
+    uiMidiLearn* getMidiLearn() const { return m_midiLearn.get(); }
+    // What the LCD calls parameter id ("S1 ENV LEVEL", "NAME").
+    std::string parameterLabel(uint32_t id) const;
+    // The views that serve parameter id now (control, option menu, key); null where it has none.
+    std::array<VSTGUI::CView*, 3> viewsOf(uint32_t id) const;
     // Edit mode with the source page shown.
     bool isSourcePageShown() const;
 
@@ -143,6 +149,9 @@ public:
     void onSingleChanged(uint32_t index) override;
     void onCurrentSingleParametersChanged(uint32_t index) override;
     void onProgramChanged(uint32_t index) override;
+    void onControllerLearned(uint32_t controller, uint32_t id) override;
+    void onReservedControllerMoved(uint32_t controller) override;
+    void onControllersReplaced() override;
 
     // --- VSTGUI (UI thread) --------------------------------------------------------------------
     void valueChanged(VSTGUI::CControl* control) override;
@@ -150,6 +159,8 @@ public:
     // records automation between the two (the views of the source page change parameters).
     void controlBeginEdit(VSTGUI::CControl* control) override;
     void controlEndEdit(VSTGUI::CControl* control) override;
+    // The logo and the donation button; a right click on a parameter's view opens its MIDI
+    // controller menu.
     VSTGUI::CMouseEventResult viewOnMouseDown(VSTGUI::CView* view, VSTGUI::CPoint where,
                                               VSTGUI::CButtonState buttons) override;
 
@@ -184,7 +195,6 @@ private:
     void openStep(const std::string& label);
     void closeStep();
     void recordParameter(uint32_t id, float before, float after);
-    std::string parameterLabel(uint32_t id) const;
     void applyStep(const EditStep& step, bool undo);
     // The current single's name up to its end (trailing spaces kept).
     std::string currentName() const;
@@ -229,6 +239,9 @@ private:
     std::unique_ptr<uiResizer> m_resizer;
     std::unique_ptr<uiSourceMix> m_sourceMix;
     std::unique_ptr<uiTuning> m_tuning;
+    std::unique_ptr<uiMidiLearn> m_midiLearn;
+    // The parameter views that open the controller menu on a right click.
+    std::vector<VSTGUI::CView*> m_learnViews;
     VSTGUI::CView* m_logo = nullptr;
     VSTGUI::CView* m_donate = nullptr;
     double m_zoom = 1.0;
@@ -242,6 +255,11 @@ private:
     std::atomic<bool> m_currentSingleDirty{false}; // program switched or current single changed
     std::atomic<bool> m_singlesDirty{false};       // bank singles changed
     std::atomic<bool> m_anyDirty{false};
+    // MIDI learn: the last controller learned (controller << 8 | id) and the last reserved
+    // controller that moved, -1 for none; the learned controllers replaced.
+    std::atomic<int32_t> m_learnedController{-1};
+    std::atomic<int32_t> m_reservedController{-1};
+    std::atomic<bool> m_controllersDirty{false};
 
     EditHistory m_ownHistory;
     EditHistory* m_history = &m_ownHistory;

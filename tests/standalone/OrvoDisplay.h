@@ -90,6 +90,27 @@ public:
         std::free(where);
         return true;
     }
+    // The colour (0xRRGGBB) shown at a point of the screen; 0 when it cannot be read.
+    uint32_t pixel(int x, int y)
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(x),
+                          static_cast<int16_t>(y), 1, 1, 0xFFFFFFFF),
+            nullptr);
+        uint32_t colour = 0;
+        if (image != nullptr && xcb_get_image_data_length(image) >= 4)
+            std::memcpy(&colour, xcb_get_image_data(image), 4);
+        std::free(image);
+        return colour & 0xFFFFFF;
+    }
+    void screenSize(int& width, int& height)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        width = screen->width_in_pixels;
+        height = screen->height_in_pixels;
+    }
     // What a window manager sends when the user closes the window.
     void requestClose(xcb_window_t window)
     {

@@ -110,6 +110,66 @@ TEST_F(OrvoWindow, BrowserClickChangesTheTitleAndTheNextStartRestoresIt)
     EXPECT_EQ(second->waitForExit(15s), 0) << second->errors();
 }
 
+TEST_F(OrvoWindow, UndoAndRedoKeysWorkWithThePointerOnTheWindowAndAwayFromIt)
+{
+    auto process = start();
+    const xcb_window_t window = windowOf(*process);
+    ASSERT_NE(window, 0u);
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(display.placement(window, x, y, width, height));
+    const VSTGUI::CPoint mute = testsupport::windowPointOf("Param_SourceS1Mute", width / 2560.0);
+    ASSERT_GE(mute.x, 0);
+    // Left of the centre, where the key shows its colour and no caption.
+    const int px = x + static_cast<int>(mute.x) - static_cast<int>(width * 0.01);
+    const int py = y + static_cast<int>(mute.y);
+    auto muted = [&]
+    { return (display.pixel(px, py) >> 16) > 0x90 && ((display.pixel(px, py) >> 8) & 0xFF) < 0x70; };
+    auto shows = [&](bool wanted)
+    {
+        for (auto until = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < until;)
+        {
+            if (muted() == wanted)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+    auto key = [](const char* keys) { return orvotest::runTool({"xdotool", "key", keys}); };
+
+    ASSERT_TRUE(shows(false)) << std::hex << display.pixel(px, py);
+    ASSERT_TRUE(
+        orvotest::runTool({"xdotool", "mousemove", std::to_string(px), std::to_string(py), "click", "1"}));
+    ASSERT_TRUE(shows(true)) << "the click mutes S1";
+    // The pointer on the window: the editor's own window takes the keys.
+    ASSERT_TRUE(key("ctrl+z"));
+    EXPECT_TRUE(shows(false)) << "Ctrl+Z takes the mute back";
+    ASSERT_TRUE(key("ctrl+shift+z"));
+    EXPECT_TRUE(shows(true)) << "Ctrl+Shift+Z does it again";
+    ASSERT_TRUE(key("ctrl+z"));
+    ASSERT_TRUE(shows(false));
+    ASSERT_TRUE(key("ctrl+y"));
+    EXPECT_TRUE(shows(true)) << "Ctrl+Y does it again";
+
+    // The window has the keyboard but the pointer rests elsewhere: the keys reach orvo's own
+    // window, which offers them to the editor as a host does.
+    int screenWidth = 0, screenHeight = 0;
+    display.screenSize(screenWidth, screenHeight);
+    ASSERT_TRUE(x + width < screenWidth - 10 || y + height < screenHeight - 10)
+        << "no room outside the window";
+    ASSERT_TRUE(orvotest::runTool(
+        {"xdotool", "mousemove", std::to_string(screenWidth - 5), std::to_string(screenHeight - 5)}));
+    ASSERT_TRUE(orvotest::runTool({"xdotool", "windowfocus", "--sync", std::to_string(window)}));
+    ASSERT_TRUE(key("ctrl+z"));
+    EXPECT_TRUE(shows(false)) << "Ctrl+Z with the pointer away from the window";
+    ASSERT_TRUE(key("ctrl+shift+z"));
+    EXPECT_TRUE(shows(true)) << "Ctrl+Shift+Z with the pointer away from the window";
+    ASSERT_TRUE(key("ctrl+z"));
+    ASSERT_TRUE(shows(false));
+    ASSERT_TRUE(key("ctrl+y"));
+    EXPECT_TRUE(shows(true)) << "Ctrl+Y with the pointer away from the window";
+    closeAndExpectExit(*process, window);
+}
+
 TEST_F(OrvoWindow, DamagedStateIsSetAsideAndTheFactoryStateLoads)
 {
     fs::create_directories(stateFile().parent_path());

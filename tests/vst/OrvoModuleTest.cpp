@@ -705,3 +705,35 @@ TEST(OrvoModule, SeveralInstancesOpenRenderAndCloseIndependently)
     EXPECT_EQ(instances[1]->dispatch(PluginRequest::GetProgram), 40);
     instances.clear();
 }
+
+TEST(OrvoModule, AControllerLearnedInTheBankChunkMovesItsParameterAtItsFrameAndIsNoAutomation)
+{
+    // Two instances at the engine's own rate (frames are engine samples) play the same note; the
+    // chunk restored into one binds controller 20 to the volume, as the editor's learn does.
+    auto plain = startedOrvo(49920);
+    auto learned = startedOrvo(49920);
+    const std::vector<uint8_t> original = learned->getChunk(false);
+    // F0 7D "ORV", learned controllers, format 1, one pair (20, parameter 10), checksum, F7.
+    const std::vector<uint8_t> record = {
+        0xF0, 0x7D, 'O', 'R', 'V', 0x01, 0x01, 0x01, 20, 10, (0x01 + 0x01 + 0x01 + 20 + 10) & 0x7F, 0xF7};
+    std::vector<uint8_t> chunk = original;
+    chunk.insert(chunk.end(), record.begin(), record.end());
+    ASSERT_TRUE(learned->setChunk(chunk, false));
+    ASSERT_TRUE(plain->setChunk(original, false));
+    EXPECT_EQ(learned->getChunk(false), chunk); // kept, and written back as it came
+    EXPECT_EQ(plain->getChunk(false), original);
+
+    std::vector<float> before[2];
+    for (int i = 0; i < 2; ++i)
+        before[i] = render(i == 0 ? *plain : *learned, 6144, {midi(0, 0x90, 60, 100)});
+    ASSERT_EQ(before[0], before[1]);
+    learned->record().clear();
+    const std::vector<float> reference = render(*plain, 1024, {});
+    const std::vector<float> out = render(*learned, 1024, {midi(300, 0xB0, 20, 0)});
+    for (size_t i = 0; i < 300; ++i)
+        ASSERT_EQ(out[i], reference[i]) << "frame " << i;
+    EXPECT_NE(out[300], reference[300]);
+    EXPECT_FLOAT_EQ(learned->getParameter(10), 0.0f); // volume 1 of 1..100
+    EXPECT_TRUE(learned->record().automations.empty()) << "the host records the controller itself";
+    EXPECT_NE(learned->parameterDisplay(10), plain->parameterDisplay(10));
+}

@@ -73,6 +73,19 @@ std::unique_ptr<HostWindow> HostWindow::create(int width, int height, std::strin
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window->m_window,
                         internAtom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
     window->setFixedSize(width, height);
+    // The keyboard mapping, for the letters of shortcuts.
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const uint8_t first = setup->min_keycode;
+    const auto count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    if (xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+            connection, xcb_get_keyboard_mapping(connection, first, count), nullptr))
+    {
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+        window->m_keysyms.assign(symbols, symbols + xcb_get_keyboard_mapping_keysyms_length(mapping));
+        window->m_firstKeycode = first;
+        window->m_keysymsPerKeycode = mapping->keysyms_per_keycode;
+        std::free(mapping);
+    }
     xcb_flush(connection);
     return window;
 }
@@ -145,13 +158,38 @@ void HostWindow::processEvents(IHostWindowEvents& events)
         dispatch(event, events);
 }
 
+uint32_t HostWindow::keysymOf(uint8_t keycode) const
+{
+    if (keycode < m_firstKeycode || m_keysymsPerKeycode == 0)
+        return 0;
+    const size_t index = static_cast<size_t>(keycode - m_firstKeycode) * m_keysymsPerKeycode;
+    return index < m_keysyms.size() ? m_keysyms[index] : 0;
+}
+
+bool HostWindow::offerShortcut(const xcb_key_press_event_t& key, IHostWindowEvents& events) const
+{
+    // Keys the editor handed on (sent events) were offered to it already.
+    if ((key.response_type & 0x80) != 0 || (key.state & XCB_MOD_MASK_CONTROL) == 0)
+        return false;
+    uint32_t symbol = keysymOf(key.detail);
+    if (symbol >= 'A' && symbol <= 'Z')
+        symbol += 'a' - 'A';
+    if (symbol < 'a' || symbol > 'z')
+        return false;
+    return events.onShortcut(static_cast<char>(symbol), (key.state & XCB_MOD_MASK_SHIFT) != 0);
+}
+
 void HostWindow::dispatch(xcb_generic_event_t* event, IHostWindowEvents& events)
 {
     switch (event->response_type & 0x7F)
     {
     case XCB_KEY_PRESS:
-        events.onKey(reinterpret_cast<const xcb_key_press_event_t*>(event)->detail, true);
+    {
+        const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+        if (!offerShortcut(*key, events))
+            events.onKey(key->detail, true);
         break;
+    }
     case XCB_KEY_RELEASE:
     {
         const auto* key = reinterpret_cast<const xcb_key_release_event_t*>(event);

@@ -148,7 +148,10 @@ private:
 class WindowEvents final : public IHostWindowEvents
 {
 public:
-    explicit WindowEvents(ComputerKeyboard& keyboard) : m_keyboard(keyboard) {}
+    WindowEvents(ComputerKeyboard& keyboard, vst24::HostedPlugin& plugin)
+        : m_keyboard(keyboard), m_plugin(plugin)
+    {
+    }
     void onKey(uint8_t keycode, bool pressed) override
     {
         if (pressed)
@@ -156,12 +159,23 @@ public:
         else
             m_keyboard.keyUp(keycode);
     }
+    // Offered to the editor as a host offers keys: Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y take back and
+    // do again its edits even while the pointer is outside the window.
+    bool onShortcut(char letter, bool shift) override
+    {
+        const float modifiers = static_cast<float>(kControlModifier | (shift ? kShiftModifier : 0));
+        return m_plugin.dispatch(vst24::PluginRequest::EditKeyDown, letter, 0, nullptr, modifiers) != 0;
+    }
     void onFocusLost() override { m_keyboard.releaseAll(); }
     void onCloseRequested() override { closeRequested = true; }
     bool closeRequested = false;
 
 private:
+    // The modifier bits of the editor's key codes: Shift, and Control as the kit reports it.
+    static constexpr int kShiftModifier = 1 << 0;
+    static constexpr int kControlModifier = 1 << 2;
     ComputerKeyboard& m_keyboard;
+    vst24::HostedPlugin& m_plugin;
 };
 
 std::string currentTitle(vst24::HostedPlugin& plugin)
@@ -325,7 +339,7 @@ int main(int argc, char** argv)
         window->show();
     }
 
-    WindowEvents windowEvents(keyboard);
+    WindowEvents windowEvents(keyboard, plugin);
     std::string title;
     auto lastTitleCheck = std::chrono::steady_clock::now();
     auto lastSave = std::chrono::steady_clock::now();

@@ -174,7 +174,21 @@ void COptionMenu::prePopup()
 bool COptionMenu::popup()
 {
     CFrame* frame = getFrame();
-    if (frame == nullptr || m_popupOpen)
+    if (frame == nullptr)
+        return false;
+    return openPopup(frame, getGlobalTransform().transformed(m_size));
+}
+
+bool COptionMenu::popup(CFrame* frame, const CPoint& where)
+{
+    if (frame == nullptr)
+        return false;
+    return openPopup(frame, CRect(where.x, where.y, where.x, where.y));
+}
+
+bool COptionMenu::openPopup(CFrame* frame, const CRect& anchor)
+{
+    if (m_popupOpen)
         return false;
     prePopup();
     if (m_items.empty())
@@ -182,7 +196,6 @@ bool COptionMenu::popup()
         popupClosed(nullptr, -1);
         return false;
     }
-    CRect anchor = getGlobalTransform().transformed(m_size);
     m_popupOpen = true;
     remember(); // kept alive until the popup reports back
     if (!frame->openMenuPopup(this, anchor))

@@ -15,6 +15,7 @@
 namespace VSTGUI
 {
 
+class CFrame;
 class COptionMenu;
 
 class CMenuItem : public CBaseObject
@@ -104,6 +105,9 @@ public:
     // Opens the popup below the menu inside its frame; false when it is not in an open frame
     // or has no entries. The result arrives later, as described above.
     bool popup();
+    // Opens the popup at a point of the frame's window, for a menu outside the view tree (a
+    // context menu); false without a frame or entries.
+    bool popup(CFrame* frame, const CPoint& where);
     // Called by the popup when it closes: the menu of the pick and its index, or null and -1.
     void popupClosed(COptionMenu* pickedMenu, int32_t index);
     void prePopup();
@@ -113,6 +117,8 @@ public:
     void removed() override;
 
 private:
+    // Opens the popup below anchor (window pixels).
+    bool openPopup(CFrame* frame, const CRect& anchor);
     void updateMax();
     std::vector<CMenuItem*> m_items;
     std::vector<IOptionMenuListener*> m_menuListeners;

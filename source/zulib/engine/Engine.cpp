@@ -169,20 +169,24 @@ void Engine::applyChangedParameters()
     for (int k = 0; k < count; ++k)
     {
         const int id = m_parameters.changedId(k);
-        const float value = m_parameters.currentValue(id);
-        if (id == kMix12Parameter || id == kMix34Parameter)
-        {
-            const int first = id == kMix12Parameter ? 0 : 2;
-            m_controls.sourceGains[first] = std::min(1.0f - value, 1.0f);
-            m_controls.sourceGains[first + 1] = std::min(1.0f + value, 1.0f);
-            continue;
-        }
-        if (single == nullptr)
-            continue;
-        ParameterConverter::toSingle(*single, id, roundParameterValue(value));
-        if (id == 18) // Pitch Bend Range
-            m_controls.bendRange = single->pitchBendDepth;
+        applyParameterValue(single, id, m_parameters.currentValue(id));
     }
+}
+
+void Engine::applyParameterValue(Single* single, int id, float value)
+{
+    if (id == kMix12Parameter || id == kMix34Parameter)
+    {
+        const int first = id == kMix12Parameter ? 0 : 2;
+        m_controls.sourceGains[first] = std::min(1.0f - value, 1.0f);
+        m_controls.sourceGains[first + 1] = std::min(1.0f + value, 1.0f);
+        return;
+    }
+    if (single == nullptr)
+        return;
+    ParameterConverter::toSingle(*single, id, roundParameterValue(value));
+    if (id == 18) // Pitch Bend Range
+        m_controls.bendRange = single->pitchBendDepth;
 }
 
 // --- Rendering -------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // its owner calls it with the engine lock held.
 
 #include "zulib/engine/ControlValues.h"
+#include "zulib/engine/ControllerMap.h"
 #include "zulib/engine/FadingVoices.h"
 #include "zulib/engine/IEngineListener.h"
 #include "zulib/engine/Lfo.h"
@@ -65,6 +66,9 @@ struct EngineState
     std::vector<Single> singles;                   // the whole bank; only the groups read from a chunk count
     std::array<bool, kBankGroupCount> groupRead{}; // read from the chunk, else kept
     Tuning tuning = Tuning::equalTemperament();
+    ControllerMap controllers;
+    // The chunk's record of the learned controllers was damaged: the engine keeps its own.
+    bool keepControllers = false;
 };
 
 class Engine
@@ -149,6 +153,17 @@ public:
     // The MIDI Tuning Standard's device number: the engine's MIDI channel (0..15).
     uint8_t tuningDeviceNumber() const { return static_cast<uint8_t>(m_midiSettings.midiChannel & 0x7F); }
 
+    // --- MIDI learn --------------------------------------------------------------------------
+    // The next controller that moves (on the engine's channel, not reserved) binds to parameter
+    // 0..108 and moves it; -1 stops waiting. A parameter outside the range is ignored.
+    void learnController(int parameter);
+    // The parameter waiting for a controller, or -1.
+    int learningParameter() const { return m_learningParameter; }
+    // Unbinds the parameter's controller and stops waiting for one; false when neither was so.
+    bool forgetController(int parameter);
+    const ControllerMap& controllers() const { return m_controllers; }
+    void setControllers(const ControllerMap& controllers) { m_controllers = controllers; }
+
     // --- Random source: uniform integers 0..32767 ------------------------------------------
     int random();
     void seedRandom(uint32_t seed);
@@ -207,6 +222,8 @@ private:
     Sysex m_sysexReader;
     MidiEvent m_reply;
     Tuning m_tuning = Tuning::equalTemperament();
+    ControllerMap m_controllers;
+    int m_learningParameter = -1;
     // Answers a tuning message; false when the message is not one.
     bool handleTuningMessage(const std::vector<uint8_t>& message);
 
@@ -226,6 +243,15 @@ private:
     void renderVoices(const Single& single, const float* vibrato, float* sum, int count);
     void handleControlChange(uint8_t controller, uint8_t value);
     void handleProgramChange(uint8_t program);
+    // Learns the controller if the engine waits for one; true when a learned controller took
+    // the value (the engine does not answer it otherwise).
+    bool handleLearnedController(uint8_t controller, uint8_t value);
+    // Moves parameter id to the controller's value 0..127 at once: the whole range, whole
+    // parameters on their steps, written into the current single before the next sample.
+    void applyControllerValue(int id, uint8_t value);
+    // Writes a parameter value (parameter units) where it acts: the source gains for the mix
+    // controls, the current single's field otherwise.
+    void applyParameterValue(Single* single, int id, float value);
     // Appends a new voice, first making room at the voice limit.
     void startVoice(const Single& single, uint8_t note, uint8_t velocity, float rate);
     // Hands a cut voice to the fades, playing on with the current single and controls.

@@ -62,6 +62,9 @@ void Engine::handleEvent(const MidiEvent& event)
 
 void Engine::handleControlChange(uint8_t controller, uint8_t value)
 {
+    // A learned controller is never one the engine answers itself.
+    if (handleLearnedController(controller, value))
+        return;
     ControlValues& c = m_controls;
     switch (controller)
     {

@@ -82,6 +82,51 @@ Tuning storedTuning(const std::vector<uint8_t>& chunk, size_t from)
     return tuning;
 }
 
+// The learned controllers stored after the bank: the last record among the messages from `from`
+// on (NotARecord when there is none, as in every chunk from before learning). A damaged record
+// leaves map alone and says why in reason.
+ControllerRecordStatus storedControllers(const std::vector<uint8_t>& chunk, size_t from, ControllerMap& map,
+                                         std::string& reason)
+{
+    ControllerRecordStatus status = ControllerRecordStatus::NotARecord;
+    size_t start = from;
+    while (start < chunk.size())
+    {
+        if (chunk[start] != 0xF0)
+        {
+            ++start;
+            continue;
+        }
+        const uint8_t* message = chunk.data() + start;
+        const auto end = std::find(chunk.begin() + static_cast<std::ptrdiff_t>(start) + 1, chunk.end(), 0xF7);
+        if (end == chunk.end())
+        {
+            if (beginsControllerRecord(message, chunk.size() - start))
+            {
+                reason = "the record is cut short";
+                status = ControllerRecordStatus::Damaged;
+            }
+            break;
+        }
+        const size_t size = static_cast<size_t>(end - chunk.begin()) + 1 - start;
+        std::string why;
+        switch (readControllerRecord(message, size, map, why))
+        {
+        case ControllerRecordStatus::Read:
+            status = ControllerRecordStatus::Read;
+            break;
+        case ControllerRecordStatus::Damaged:
+            status = ControllerRecordStatus::Damaged;
+            reason = why;
+            break;
+        case ControllerRecordStatus::NotARecord:
+            break;
+        }
+        start += size;
+    }
+    return status;
+}
+
 } // namespace
 
 bool Engine::setSingle(uint32_t index)
@@ -169,6 +214,7 @@ void Engine::captureState(EngineState& state) const
     state.currentSingle = static_cast<int32_t>(m_currentSingle);
     state.singles.assign(m_singles.begin(), m_singles.end());
     state.tuning = m_tuning;
+    state.controllers = m_controllers;
 }
 
 void Engine::writeState(const EngineState& state, std::vector<uint8_t>& out)
@@ -218,6 +264,7 @@ void Engine::writeState(const EngineState& state, std::vector<uint8_t>& out)
             out.insert(out.end(), message.begin(), message.end());
     }
     appendTuning(out, state.tuning);
+    appendControllerRecord(state.controllers, out);
 }
 
 bool Engine::loadState(const std::vector<uint8_t>& chunk)
@@ -258,6 +305,12 @@ bool Engine::loadState(const std::vector<uint8_t>& chunk, EngineState& state)
     for (size_t g = 0; g < kBankGroupCount; ++g)
         state.groupRead[g] = chunkState.groups[g] == GroupStatus::Read;
     state.tuning = storedTuning(chunk, chunkState.bankStart);
+    state.controllers = ControllerMap();
+    std::string reason;
+    state.keepControllers = storedControllers(chunk, chunkState.bankEnd, state.controllers, reason) ==
+                            ControllerRecordStatus::Damaged;
+    if (state.keepControllers)
+        LOG_LINE("Keeping the learned controllers: " << reason);
     return true;
 }
 
@@ -269,6 +322,8 @@ void Engine::applyState(EngineState& state)
 
     stopAllVoices(); // the cut voices fade out with the single they were playing
     m_tuning = state.tuning;
+    if (!state.keepControllers)
+        m_controllers = state.controllers;
     // The bank always holds its 768 singles, each at its own position; a group the chunk could
     // not give keeps what it held. The read bank takes the kept groups and is swapped in, so the
     // old bank is freed by the caller, not here.

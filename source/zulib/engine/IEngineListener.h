@@ -20,6 +20,12 @@ public:
     virtual void onSinglesReplaced(int firstIndex, int count) = 0;
     virtual void getAdditionalState(std::vector<uint8_t>& out) = 0;
     virtual void setAdditionalState(const std::vector<uint8_t>& blob) = 0;
+    // MIDI learn: the controller that moved while the engine was learning now drives parameter.
+    virtual void onControllerLearned(int /*controller*/, int /*parameter*/) {}
+    // A reserved controller moved while the engine was learning; it stays waiting.
+    virtual void onReservedControllerMoved(int /*controller*/) {}
+    // A learned controller moved the parameter (its normalized value is the engine's already).
+    virtual void onParameterFromController(int /*parameter*/) {}
     virtual ~IEngineListener() = default;
 };
 

@@ -174,6 +174,7 @@ bool readStateChunk(const std::vector<uint8_t>& chunk, StateChunk& state)
     bool anyRead = false;
     const size_t bankStart = reader.position();
     state.bankStart = bankStart;
+    state.bankEnd = bankStart + kBankGroupCount * kGroupMessageSize;
     for (size_t g = 0; g < kBankGroupCount; ++g)
     {
         const size_t start = bankStart + g * kGroupMessageSize;

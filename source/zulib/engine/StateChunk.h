@@ -34,6 +34,7 @@ struct StateChunk
     std::vector<uint8_t> blob;
     int32_t currentSingle = 0; // 0 .. kBankSize - 1
     size_t bankStart = 0;      // where the first dump begins in the chunk
+    size_t bankEnd = 0;        // where the 24th dump ends (it may lie beyond a short chunk)
     // kBankSize singles; a group's 32 entries are meaningful only where it was read.
     std::vector<Single> singles;
     std::array<GroupStatus, kBankGroupCount> groups{};

@@ -16,6 +16,12 @@ public:
     virtual void onSingleChanged(uint32_t index) = 0;
     virtual void onCurrentSingleParametersChanged(uint32_t index) = 0;
     virtual void onProgramChanged(uint32_t index) = 0; // the current single was switched
+    // MIDI learn: the controller now drives parameter id.
+    virtual void onControllerLearned(uint32_t /*controller*/, uint32_t /*id*/) {}
+    // A reserved controller moved while a parameter waits for one.
+    virtual void onReservedControllerMoved(uint32_t /*controller*/) {}
+    // The learned controllers were replaced as a whole (a restored state).
+    virtual void onControllersReplaced() {}
 
 protected:
     ~IEditor() = default; // never deleted through this interface

@@ -429,6 +429,8 @@ bool Plugin::setState(const std::vector<uint8_t>& data, bool currentSingleOnly)
         return false;
     EngineAccess access(*this);
     m_engine.applyState(state);
+    if (m_editor != nullptr)
+        m_editor->onControllersReplaced();
     // The restored values (the mix controls in practice) arrive after the switch to the stored
     // single has been reported; report them too.
     syncParameters();

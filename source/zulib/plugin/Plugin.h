@@ -109,6 +109,19 @@ public:
     void resetTuning();
     Tuning getTuning();
 
+    // --- MIDI learn -------------------------------------------------------------------------
+    // The next controller that moves on the instrument's channel binds to parameter id (moving
+    // its binding from any other parameter) and moves it; a reserved one leaves it waiting. The
+    // editor hears of both. A learned controller moves its parameter at its own sample; the
+    // editor follows, the host is not told (it records the MIDI already).
+    void learnController(uint32_t id);
+    void stopLearning();
+    // Unbinds the parameter's controller (and stops waiting for one); false when it had none.
+    bool forgetController(uint32_t id);
+    ControllerMap getControllers();
+    // The parameter waiting for a controller, or -1.
+    int32_t getLearningParameter();
+
     // --- Editor -----------------------------------------------------------------------------
     // The editor registers itself when built and unregisters first thing when torn down.
     void setEditor(IEditor* editor);
@@ -148,6 +161,9 @@ private:
     void onSinglesReplaced(int firstIndex, int count) override;
     void getAdditionalState(std::vector<uint8_t>& out) override;
     void setAdditionalState(const std::vector<uint8_t>& blob) override;
+    void onControllerLearned(int controller, int parameter) override;
+    void onReservedControllerMoved(int controller) override;
+    void onParameterFromController(int parameter) override;
 
     // Builds the converter for the latest host rate if the engine does not run at it yet; a
     // rate the converter refuses keeps the current one. Engine lock held.

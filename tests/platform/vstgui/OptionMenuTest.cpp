@@ -145,6 +145,29 @@ TEST(OptionMenu, SubmenuOpensOnHoverAndItsPickIsTheLastChosenEntry)
     EXPECT_EQ(f.log, (std::vector<std::string>{"pre 3", "changed", "post"}));
 }
 
+TEST(OptionMenu, AMenuOutsideTheTreeOpensAtAPointAsAContextMenu)
+{
+    OffscreenFrame window{{0, 0, 800, 600}};
+    RecordingListener listener;
+    auto menu = owned(new COptionMenu(CRect(), &listener));
+    menu->addEntry("Title", -1, CMenuItem::kTitle);
+    menu->addEntry("one");
+    menu->addEntry("two");
+    ASSERT_TRUE(menu->popup(window.frame, CPoint(300, 200)));
+    ASSERT_TRUE(window.frame->isMenuPopupOpen());
+    const CRect bounds = window.frame->getMenuPopupBounds();
+    EXPECT_NEAR(bounds.left, 300, 8);
+    EXPECT_NEAR(bounds.top, 200, 8);
+    EXPECT_FALSE(menu->popup(window.frame, CPoint(10, 10))) << "one popup at a time";
+    const double y = bounds.top + 4 + MenuPopup::kPadding + 2.5 * MenuPopup::kItemHeight;
+    window.move(bounds.left + 30, y, 0);
+    window.click(bounds.left + 30, y);
+    EXPECT_FALSE(window.frame->isMenuPopupOpen());
+    EXPECT_EQ(menu->getLastResult(), 2);
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"begin", "changed", "end"}));
+    EXPECT_FALSE(menu->popup(nullptr, CPoint(10, 10)));
+}
+
 TEST(OptionMenu, EscapeOrAClickOutsideClosesWithoutPick)
 {
     MenuFixture f;

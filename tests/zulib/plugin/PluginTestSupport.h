@@ -146,6 +146,15 @@ public:
         m_journal.add(entry("editor", "values", index));
     }
     void onProgramChanged(uint32_t index) override { m_journal.add(entry("editor", "program", index)); }
+    void onControllerLearned(uint32_t controller, uint32_t id) override
+    {
+        m_journal.add(entry("editor", "learned", controller) + " " + std::to_string(id));
+    }
+    void onReservedControllerMoved(uint32_t controller) override
+    {
+        m_journal.add(entry("editor", "reserved", controller));
+    }
+    void onControllersReplaced() override { m_journal.add("editor controllers"); }
 
 private:
     Journal& m_journal;

@@ -202,6 +202,11 @@ class Performance
 public:
     static constexpr int kBlock = 512;
     static constexpr int kBlocksPerSecond = 86;
+    // Controllers bound before the performance (to the volume and to AM S1/S2), and the first of
+    // four that are learned while it plays.
+    static constexpr uint8_t kLearnedVolume = 20;
+    static constexpr uint8_t kLearnedAmpMod = 21;
+    static constexpr uint8_t kFreeController = 22;
 
     Performance(zulib::Plugin& plugin, const zulib::Single& dumped) : m_plugin(plugin), m_dumped(dumped) {}
 
@@ -231,11 +236,17 @@ public:
             add(shortEvent(0xE0, static_cast<uint8_t>(b), 64, 200));
             add(shortEvent(0xD0, static_cast<uint8_t>(b * 2), 0, 300));
             add(shortEvent(0xB0, 1, static_cast<uint8_t>(b), 400));
+            add(shortEvent(0xB0, kLearnedVolume, static_cast<uint8_t>(b * 2), 450)); // a learned controller
         }
         if (b == 52)
             add(shortEvent(0xB0, 64, 0, 10)); // pedal up: every held voice releases
         if (b == 55)
             add(parameterChange(static_cast<uint8_t>(40 + second), 20));
+        if (b == 56) // a learn while playing, then a learned controller that exchanges two sources
+        {
+            add(shortEvent(0xB0, static_cast<uint8_t>(kFreeController + second % 4), 90, 10));
+            add(shortEvent(0xB0, kLearnedAmpMod, second % 2 == 0 ? 127 : 64, 20));
+        }
         if (b == 60)
             add(singleRequest(5, 100));
         if (b == 65)
@@ -306,6 +317,17 @@ TEST(RealtimeAllocation, PlayingAfterWarmUpAllocatesNothing)
     int block = 0;
     for (; block < 2 * Performance::kBlocksPerSecond; ++block)
     {
+        // Learned controllers: two bound now, and once a second a parameter waits for the next.
+        if (block == 1)
+        {
+            plugin.learnController(10);
+            plugin.addMidiEvent(shortEvent(0xB0, Performance::kLearnedVolume, 100, 0));
+        }
+        if (block == 2)
+        {
+            plugin.learnController(13);
+            plugin.addMidiEvent(shortEvent(0xB0, Performance::kLearnedAmpMod, 0, 0));
+        }
         performance.prepare(block);
         performance.deliver();
         performance.setParameters(block);
@@ -319,6 +341,8 @@ TEST(RealtimeAllocation, PlayingAfterWarmUpAllocatesNothing)
     const int repliesBefore = host.repliesSent;
     for (; block < 10 * Performance::kBlocksPerSecond; ++block)
     {
+        if (block % Performance::kBlocksPerSecond == 53) // the next controller to move is a free one
+            plugin.learnController(static_cast<uint32_t>(60 + block % 7));
         performance.prepare(block);
         AllocationCounter counter;
         performance.deliver();
@@ -336,6 +360,9 @@ TEST(RealtimeAllocation, PlayingAfterWarmUpAllocatesNothing)
     EXPECT_GE(host.programChanges - programChangesBefore, 8);
     EXPECT_GE(log.lines - logLinesBefore, 16);
     EXPECT_GE(host.repliesSent - repliesBefore, 16);
+    EXPECT_EQ(plugin.getControllers().parameterOf(Performance::kLearnedVolume), 10);
+    EXPECT_EQ(plugin.getControllers().parameterOf(Performance::kLearnedAmpMod), 13);
+    EXPECT_GE(plugin.getControllers().count(), 3u);
 }
 
 // Answers the module's requests as a live host does, without allocating or recording.
