@@ -187,9 +187,11 @@ private:
     Lfo m_lfo;
     ControlValues m_controls;
     float m_lastFineTune = 0; // fine tune when the pitch controls were last compared
-    // One run of samples: the vibrato of each sample and the voices' sum before the output gains,
-    // the same for left and right.
+    // One run of samples: the vibrato of each sample (and the same plus 0, see RunPitch) and the
+    // voices' sum before the output gains, the same for left and right.
     float m_runVibrato[Voice::kMaxRun] = {};
+    float m_runSettled[Voice::kMaxRun] = {};
+    RunPitch m_runPitch{m_runVibrato, m_runSettled, false};
     float m_runSum[Voice::kMaxRun] = {};
     ParameterStore m_parameters;
     VoicePool m_voicePool{kVoiceLimit + FadingVoices::kCapacity}; // before the voices it holds
@@ -223,7 +225,7 @@ private:
     // --- Render loop pieces ----------------------------------------------------------------
     void applyChangedParameters();
     void updateModulation(const Single& single, float rate);
-    void renderVoices(const Single& single, const float* vibrato, float* sum, int count);
+    void renderVoices(const Single& single, float* sum, int count);
     void handleControlChange(uint8_t controller, uint8_t value);
     void handleProgramChange(uint8_t program);
     // Appends a new voice, first making room at the voice limit.
