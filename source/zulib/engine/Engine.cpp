@@ -187,11 +187,9 @@ void Engine::applyChangedParameters()
 
 // --- Rendering -------------------------------------------------------------------------------
 
-void Engine::updateModulation(const Single& single, float rate)
+void Engine::updateRunControls(const Single& single)
 {
     ControlValues& c = m_controls;
-    c.lfoValue = m_lfo.tick(single, c.modWheel, rate, m_random);
-
     const int vd = tables::signedValue(single.vibratoDepth);
     const float direction = vd < 0 ? -1.0f : 1.0f;
     float depth = tables::signedDepth(vd);
@@ -203,8 +201,7 @@ void Engine::updateModulation(const Single& single, float rate)
     }
     if (single.vibWheelMode == 0) // the wheel deepens the vibrato by up to a semitone
         depth += c.modWheel;
-    depth = std::clamp(depth, -12.0f, 12.0f);
-    c.vibratoSemitones = depth * c.lfoValue;
+    m_vibratoDepth = std::clamp(depth, -12.0f, 12.0f);
 
     const float bend = static_cast<float>(c.bendRange) * c.pitchBend;
     const float pressureSemitones =
@@ -216,6 +213,13 @@ void Engine::updateModulation(const Single& single, float rate)
     m_lastFineTune = c.fineTune;
     for (int s = 0; s < 4; ++s)
         c.pressureLevelCut[s] = Source::pressureLevelCut(single.sources[s].levelModPressure, c.pressure);
+}
+
+void Engine::tickVibrato(const Single& single, float rate)
+{
+    ControlValues& c = m_controls;
+    c.lfoValue = m_lfo.tick(single, c.modWheel, rate, m_random);
+    c.vibratoSemitones = m_vibratoDepth * c.lfoValue;
 }
 
 void Engine::renderVoices(const Single& single, float* sum, int count)
@@ -310,11 +314,13 @@ void Engine::process(float* const* outputs, int sampleCount, const std::vector<M
                                  : sampleCount;
             run = std::min(next - j, Voice::kMaxRun);
         }
+        // What the run's samples share is computed once; the LFO moves on every sample.
+        updateRunControls(*single);
         for (int n = 0; n < run; ++n)
         {
             if (n > 0)
                 m_parameters.advance(); // nothing is pending: only forgets the previous sample's ids
-            updateModulation(*single, rate);
+            tickVibrato(*single, rate);
             m_runVibrato[n] = m_controls.vibratoSemitones;
         }
         bool held = true;
