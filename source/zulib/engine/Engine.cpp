@@ -191,11 +191,9 @@ void Engine::applyParameterValue(Single* single, int id, float value)
 
 // --- Rendering -------------------------------------------------------------------------------
 
-void Engine::updateModulation(const Single& single, float rate)
+void Engine::updateRunControls(const Single& single)
 {
     ControlValues& c = m_controls;
-    c.lfoValue = m_lfo.tick(single, c.modWheel, rate, m_random);
-
     const int vd = tables::signedValue(single.vibratoDepth);
     const float direction = vd < 0 ? -1.0f : 1.0f;
     float depth = tables::signedDepth(vd);
@@ -207,8 +205,7 @@ void Engine::updateModulation(const Single& single, float rate)
     }
     if (single.vibWheelMode == 0) // the wheel deepens the vibrato by up to a semitone
         depth += c.modWheel;
-    depth = std::clamp(depth, -12.0f, 12.0f);
-    c.vibratoSemitones = depth * c.lfoValue;
+    m_vibratoDepth = std::clamp(depth, -12.0f, 12.0f);
 
     const float bend = static_cast<float>(c.bendRange) * c.pitchBend;
     const float pressureSemitones =
@@ -222,14 +219,21 @@ void Engine::updateModulation(const Single& single, float rate)
         c.pressureLevelCut[s] = Source::pressureLevelCut(single.sources[s].levelModPressure, c.pressure);
 }
 
-void Engine::renderVoices(const Single& single, const float* vibrato, float* sum, int count)
+void Engine::tickVibrato(const Single& single, float rate)
+{
+    ControlValues& c = m_controls;
+    c.lfoValue = m_lfo.tick(single, c.modWheel, rate, m_random);
+    c.vibratoSemitones = m_vibratoDepth * c.lfoValue;
+}
+
+void Engine::renderVoices(const Single& single, float* sum, int count)
 {
     // Finished voices are dropped in place, keeping the others in order. Voices add into the
     // accumulator one after the other, so every sample sums them in list order.
     size_t kept = 0;
     for (size_t i = 0; i < m_voices.size(); ++i)
     {
-        if (m_voices[i]->render(single, m_controls, vibrato, sum, count))
+        if (m_voices[i]->render(single, m_controls, m_runPitch, sum, count))
         {
             m_voices[i].reset();
             continue;
@@ -263,7 +267,7 @@ void Engine::mixOutput(const Single& single, float* left, float* right, int coun
     // Cut voices carry the gains they were cut with.
     std::fill_n(m_runFadeLeft, count, 0.0f);
     std::fill_n(m_runFadeRight, count, 0.0f);
-    m_fadingVoices.render(m_runVibrato, m_runFadeLeft, m_runFadeRight, count);
+    m_fadingVoices.render(m_runPitch, m_runFadeLeft, m_runFadeRight, count);
     for (int n = 0; n < count; ++n)
     {
         left[n] += m_runFadeLeft[n];
@@ -314,16 +318,25 @@ void Engine::process(float* const* outputs, int sampleCount, const std::vector<M
                                  : sampleCount;
             run = std::min(next - j, Voice::kMaxRun);
         }
+        // What the run's samples share is computed once; the LFO moves on every sample.
+        updateRunControls(*single);
         for (int n = 0; n < run; ++n)
         {
             if (n > 0)
                 m_parameters.advance(); // nothing is pending: only forgets the previous sample's ids
-            updateModulation(*single, rate);
+            tickVibrato(*single, rate);
             m_runVibrato[n] = m_controls.vibratoSemitones;
         }
+        bool held = true;
+        for (int n = 0; n < run; ++n)
+        {
+            m_runSettled[n] = m_runVibrato[n] + 0.0f;
+            held = held && m_runVibrato[n] == m_runVibrato[0];
+        }
+        m_runPitch.held = held;
 
         std::fill_n(m_runSum, run, 0.0f);
-        renderVoices(*single, m_runVibrato, m_runSum, run);
+        renderVoices(*single, m_runSum, run);
         mixOutput(*single, outLeft + j, outRight + j, run, rate);
         j += run;
     }

@@ -202,9 +202,12 @@ private:
     Lfo m_lfo;
     ControlValues m_controls;
     float m_lastFineTune = 0; // fine tune when the pitch controls were last compared
-    // One run of samples: the vibrato of each sample and the voices' sum before the output gains,
-    // the same for left and right.
+    float m_vibratoDepth = 0; // semitones at full LFO swing, for the run being rendered
+    // One run of samples: the vibrato of each sample (and the same plus 0, see RunPitch) and the
+    // voices' sum before the output gains, the same for left and right.
     float m_runVibrato[Voice::kMaxRun] = {};
+    float m_runSettled[Voice::kMaxRun] = {};
+    RunPitch m_runPitch{m_runVibrato, m_runSettled, false};
     float m_runSum[Voice::kMaxRun] = {};
     ParameterStore m_parameters;
     VoicePool m_voicePool{kVoiceLimit + FadingVoices::kCapacity}; // before the voices it holds
@@ -239,8 +242,11 @@ private:
 
     // --- Render loop pieces ----------------------------------------------------------------
     void applyChangedParameters();
-    void updateModulation(const Single& single, float rate);
-    void renderVoices(const Single& single, const float* vibrato, float* sum, int count);
+    // The controls every sample of a run shares (vibrato depth, bend, pressure to pitch and
+    // level), then the LFO and the vibrato it makes, which move on every sample.
+    void updateRunControls(const Single& single);
+    void tickVibrato(const Single& single, float rate);
+    void renderVoices(const Single& single, float* sum, int count);
     void handleControlChange(uint8_t controller, uint8_t value);
     void handleProgramChange(uint8_t program);
     // Learns the controller if the engine waits for one; true when a learned controller took

@@ -52,6 +52,8 @@ public:
     void fastRelease(float rate);
 
     int stage() const { return m_stage; }
+    // Sustain and end: the value stays as it is until a release.
+    bool holds() const { return m_stage == Sustain || m_stage == End; }
     float value() const { return m_value; }
     int delaySamples() const { return m_delaySamples; }
     float attackTime() const { return m_attackTime; }

@@ -25,14 +25,14 @@ bool FadingVoices::add(VoicePtr& voice, const Single& single, const ControlValue
     return true;
 }
 
-void FadingVoices::render(const float* vibratoSemitones, float* left, float* right, int count)
+void FadingVoices::render(const RunPitch& pitch, float* left, float* right, int count)
 {
     int kept = 0;
     for (int i = 0; i < m_count; ++i)
     {
         Slot& slot = m_slots[static_cast<size_t>(i)];
         float dry[Voice::kMaxRun] = {};
-        const bool ended = slot.voice->render(slot.single, slot.controls, vibratoSemitones, dry, count);
+        const bool ended = slot.voice->render(slot.single, slot.controls, pitch, dry, count);
         const int remaining = slot.fadeLength - slot.faded;
         const int rendered = std::min(count, remaining);
         for (int n = 0; n < rendered; ++n)

@@ -30,7 +30,7 @@ public:
              float gainRight, float rate);
     // Adds count samples (at most Voice::kMaxRun) of every fading voice, faded and scaled by its
     // own output gains, to the two output arrays; voices whose fade is over are dropped.
-    void render(const float* vibratoSemitones, float* left, float* right, int count);
+    void render(const RunPitch& pitch, float* left, float* right, int count);
     // Drops every fading voice at once.
     void clear();
     int count() const { return m_count; }

@@ -188,9 +188,9 @@ void Source::renderWave(const float* pitchOffsets, bool pitchHeld, const Control
     m_phase = phase;
 }
 
-int Source::render(const float* pitchOffsets, bool pitchOffsetHeld, const SingleSource& block,
-                   const ControlValues& controls, float* __restrict samplesOut,
-                   float* __restrict amplitudesOut, int count)
+Source::Run Source::render(const float* pitchOffsets, bool pitchOffsetHeld, const SingleSource& block,
+                           const ControlValues& controls, float* __restrict samplesOut,
+                           float* __restrict amplitudesOut, int count)
 {
     // Nothing the run reads from the single or the controls changes during it: the envelope
     // makes the amplitudes, then the oscillator the samples.
@@ -199,20 +199,33 @@ int Source::render(const float* pitchOffsets, bool pitchOffsetHeld, const Single
     const float clampedLevel = level < 0.0f ? 0.0f : (level > 1.0f ? 1.0f : level);
     const uint8_t switches = static_cast<uint8_t>((block.vibABend ? 1 : 0) | (block.pressureToFreq ? 2 : 0));
 
-    int endedAt = -1;
-    const int first = m_envelope.render(clampedLevel, amplitudesOut, count, m_decayTime, m_sustainLevel,
-                                        m_sampleRate, endedAt);
+    Run run;
+    int first = 0;
+    if (m_envelope.holds())
+    {
+        // Sustain and end hold their value: one amplitude serves the run, and an ended envelope
+        // ended before its first sample.
+        run.amplitudeHeld = true;
+        run.amplitude = clampedLevel * m_envelope.value();
+        if (m_envelope.stage() == Envelope::End)
+            run.endedAt = 0;
+    }
+    else
+    {
+        first = m_envelope.render(clampedLevel, amplitudesOut, count, m_decayTime, m_sustainLevel,
+                                  m_sampleRate, run.endedAt);
+    }
     for (int n = 0; n < first; ++n)
         samplesOut[n] = 0; // the oscillator neither sounds nor advances during the delay
     if (m_samples == nullptr)
     {
         for (int n = first; n < count; ++n)
             samplesOut[n] = 0; // an empty waveform plays silence and reads nothing
-        return endedAt;
+        return run;
     }
     renderWave(pitchOffsets, pitchOffsetHeld || !block.vibABend, controls, switches, samplesOut, first,
                count);
-    return endedAt;
+    return run;
 }
 
 void Source::release(const SingleSource& block)

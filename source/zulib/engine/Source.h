@@ -36,11 +36,20 @@ public:
     void render(float& sampleOut, float& amplitudeOut, float pitchOffset, const SingleSource& block,
                 const ControlValues& controls);
 
+    // What a run of samples left besides the samples.
+    struct Run
+    {
+        int endedAt = -1; // the first sample after which the envelope had ended, or -1
+        // The envelope held (sustain or end) through the run: every amplitude is this one, and
+        // the amplitude array is left as it was.
+        bool amplitudeHeld = false;
+        float amplitude = 0;
+    };
+
     // Renders count samples (at most Voice::kMaxRun) with one pitch offset per sample into the two arrays,
     // exactly as count single-sample renders would; pitchOffsetHeld says that every offset of the
-    // run equals the first. Returns the index of the first sample after which the envelope had
-    // ended, or -1.
-    int render(const float* pitchOffsets, bool pitchOffsetHeld, const SingleSource& block,
+    // run equals the first.
+    Run render(const float* pitchOffsets, bool pitchOffsetHeld, const SingleSource& block,
                const ControlValues& controls, float* __restrict samplesOut, float* __restrict amplitudesOut,
                int count);
 
@@ -115,7 +124,9 @@ inline void Source::render(float& sampleOut, float& amplitudeOut, float pitchOff
                            const SingleSource& block, const ControlValues& controls)
 {
     float sample = 0;
-    render(&pitchOffset, true, block, controls, &sample, &amplitudeOut, 1);
+    const Run run = render(&pitchOffset, true, block, controls, &sample, &amplitudeOut, 1);
+    if (run.amplitudeHeld)
+        amplitudeOut = run.amplitude;
     sampleOut += sample;
 }
 

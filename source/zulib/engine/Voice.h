@@ -16,6 +16,16 @@
 namespace zulib
 {
 
+// The engine's pitch offsets for one run of samples, the same for every voice: the vibrato of
+// each sample, the same plus 0 (what a voice whose auto-bend is over adds; it turns a -0 into +0),
+// and whether every sample of the run has the value of the first (as floats compare).
+struct RunPitch
+{
+    const float* vibrato = nullptr;
+    const float* settled = nullptr;
+    bool held = false;
+};
+
 class Voice
 {
 public:
@@ -29,12 +39,12 @@ public:
     static constexpr int kMaxRun = 128;
 
     // Adds count samples (at most kMaxRun) of the voice to the accumulator array, with the
-    // engine's vibrato of each sample; every other control is constant over the run. A voice adds
+    // engine's vibrato of each sample (pitch); every other control is constant over the run. A voice adds
     // the same sample to the left and the right side, so one sum serves both until the engine
     // applies its output gains. Each sample is computed and summed exactly as a call per sample
     // would. Returns true when every source's envelope has ended; the voice then contributed up
     // to that sample only and is done.
-    bool render(const Single& single, const ControlValues& controls, const float* vibratoSemitones,
+    bool render(const Single& single, const ControlValues& controls, const RunPitch& pitch,
                 float* __restrict sum, int count);
     // Normal release of every source, with each source's release time in the single now.
     void release(const Single& single);
@@ -67,9 +77,10 @@ private:
 
     void setUpAutoBend(const Single& single);
     float computePitchOffset(const Single& single, float vibratoSemitones, uint32_t sampleCounter) const;
-    // The pitch offsets of a run's samples, from the engine's vibrato of each.
-    void computePitchOffsets(const Single& single, const float* vibratoSemitones, float* offsets,
-                             int count) const;
+    // The pitch offsets of a run's samples: the engine's own arrays while no auto-bend moves,
+    // else computed into room. Sets held when every offset equals the first.
+    const float* pitchOffsets(const Single& single, const RunPitch& pitch, float* room, int count,
+                              bool& held) const;
 
     uint8_t m_note = 0;
     uint8_t m_velocity = 0;

@@ -343,16 +343,20 @@ TEST(EngineRuns, HeldNotesInRunsMatchRenderingSampleBySample)
     // Held notes reach their sustain, where a run computes the envelope and the pitch once while
     // the vibrato holds its value; the output must still equal rendering sample by sample, bit for
     // bit: vibrato on and off per source, an LFO that steps mid-run, a bend and pressure moving the
-    // pitch, a one-shot sample holding its end, a looped sample and an empty waveform.
+    // pitch, a one-shot sample holding its end, a looped sample and an empty waveform; and sources
+    // weighted by a balance control or kept silent as a modulator beside sources at full gain.
     struct Case
     {
         const char* name;
         int lfoShape; // 0 triangle (moves often), 2 square (holds for hundreds of samples)
         uint8_t autoBendTime;
+        float mix12 = 0.5f;           // normalized Mix 1/2; 0.5 leaves both sources at gain 1
+        bool silentModulator = false; // S3 muted: it only modulates S4
     };
     const Case cases[] = {{"square vibrato, no auto-bend", 2, 0},
                           {"triangle vibrato, no auto-bend", 0, 0},
-                          {"square vibrato after an auto-bend", 2, 3}};
+                          {"square vibrato after an auto-bend", 2, 3},
+                          {"S1 at half gain, S3 a silent modulator", 2, 0, 0.75f, true}};
     for (const Case& c : cases)
     {
         Single single = testSingle();
@@ -367,6 +371,7 @@ TEST(EngineRuns, HeldNotesInRunsMatchRenderingSampleBySample)
         single.pressureToFreq = 60;
         for (bool& mute : single.mute)
             mute = false;
+        single.mute[2] = c.silentModulator;
         const uint8_t waves[4] = {13, 204, 234, 50}; // saw, one-shot drum, looped strings, a cycle
         for (int s = 0; s < 4; ++s)
         {
@@ -385,6 +390,7 @@ TEST(EngineRuns, HeldNotesInRunsMatchRenderingSampleBySample)
         {
             EngineFixture f(single);
             f.engine.seedRandom(11);
+            f.engine.setParameter(kMix12Parameter, c.mix12);
             std::vector<MidiEvent> events = {
                 shortEvent(kNoteOn, 48, 100, 0),    shortEvent(kNoteOn, 55, 90, 1),
                 shortEvent(kNoteOn, 64, 80, 130),   shortEvent(0xE0, 0, 70, 5000),
