@@ -736,12 +736,13 @@ void ZuEditor::askAndOpen(const std::string& question, const char* address)
         return;
     const auto owner = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(m_parentWindow));
     const std::string target = address;
+    CFrame* frame = m_frame; // answers arrive from the frame's own idle work
     m_frame->addPendingDialog(platform::startMessage(platform::MessageKind::Question, kDialogTitle, question,
                                                      owner,
-                                                     [target](bool yes)
+                                                     [frame, target](bool yes)
                                                      {
                                                          if (yes)
-                                                             platform::openAddress(target);
+                                                             openWebAddress(frame, target);
                                                      }));
 }
 

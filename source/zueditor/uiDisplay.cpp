@@ -143,6 +143,7 @@ void uiDisplay::startTimer(uint32_t milliseconds, void (uiDisplay::*step)())
 {
     stopTimer();
     m_timer = new CVSTGUITimer(
+        m_editor->getFrame(),
         [this, step](CVSTGUITimer*)
         {
             stopTimer();
