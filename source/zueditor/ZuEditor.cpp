@@ -187,6 +187,9 @@ bool ZuEditor::open()
 
     m_frame = new CFrame(CRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom), m_editorInterface);
     m_frame->addView(root);
+    // The display's timers run on the frame's idle work.
+    if (m_display != nullptr)
+        m_display->startSequence();
     bool opened = true;
     // Files dropped on the window go to the patch browser.
     m_frame->setFileDropTarget(m_singles.get());

@@ -58,7 +58,6 @@ uiDisplay::uiDisplay(ZuEditor* editor) : m_editor(editor)
         }
         font->setVisible(false);
     }
-    startSequence();
     if (m_light != nullptr)
         m_light->registerViewMouseListener(this);
 }
