@@ -192,6 +192,9 @@ bool ZuEditor::open()
 
     m_frame = new CFrame(CRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom), m_editorInterface);
     m_frame->addView(root);
+    // The display's timers run on the frame's idle work.
+    if (m_display != nullptr)
+        m_display->startSequence();
     bool opened = true;
     // Files dropped on the window go to the patch browser.
     m_frame->setFileDropTarget(m_singles.get());
@@ -812,12 +815,13 @@ void ZuEditor::askAndOpen(const std::string& question, const char* address)
         return;
     const auto owner = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(m_parentWindow));
     const std::string target = address;
+    CFrame* frame = m_frame; // answers arrive from the frame's own idle work
     m_frame->addPendingDialog(platform::startMessage(platform::MessageKind::Question, kDialogTitle, question,
                                                      owner,
-                                                     [target](bool yes)
+                                                     [frame, target](bool yes)
                                                      {
                                                          if (yes)
-                                                             platform::openAddress(target);
+                                                             openWebAddress(frame, target);
                                                      }));
 }
 

@@ -58,7 +58,6 @@ uiDisplay::uiDisplay(ZuEditor* editor) : m_editor(editor)
         }
         font->setVisible(false);
     }
-    startSequence();
     if (m_light != nullptr)
         m_light->registerViewMouseListener(this);
 }
@@ -143,6 +142,7 @@ void uiDisplay::startTimer(uint32_t milliseconds, void (uiDisplay::*step)())
 {
     stopTimer();
     m_timer = new CVSTGUITimer(
+        m_editor->getFrame(),
         [this, step](CVSTGUITimer*)
         {
             stopTimer();

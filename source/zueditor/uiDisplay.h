@@ -19,12 +19,15 @@ public:
     static constexpr size_t kColumns = 16;
     using Line = std::array<VSTGUI::CView*, kColumns>;
 
-    // Builds the font and the cells, darkens the display and starts the start-up sequence.
+    // Builds the font and the cells and darkens the display.
     explicit uiDisplay(ZuEditor* editor);
     ~uiDisplay() override;
     uiDisplay(const uiDisplay&) = delete;
     uiDisplay& operator=(const uiDisplay&) = delete;
 
+    // Starts the start-up sequence on the editor's frame's timers (once the frame exists): dark,
+    // splash, then the current single.
+    void startSequence();
     // Shows the current single: bank on line 0, location and name on line 1.
     void showCurrentSingle();
     // Shows two lines of text for a moment (a few seconds), then the current single again.
@@ -42,7 +45,6 @@ public:
     size_t glyphCount() const { return m_charToBitmap.size(); }
 
 private:
-    void startSequence();
     void showSplash();
     void showFirmware();
     void startTimer(uint32_t milliseconds, void (uiDisplay::*step)());

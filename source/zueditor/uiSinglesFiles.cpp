@@ -45,7 +45,7 @@ void uiSingles::chooseFile(uint32_t button)
     const bool single = button == SingleImport || button == SingleExport;
     if (searching && button != SingleExport)
         return; // page work and single import act on the full list only
-    if (platform::dialogProgram().empty())
+    if (!platform::canShowFileDialogs())
     {
         // Nothing could show a dialog: say so in the window instead of doing nothing.
         LOG_LINE("No file dialog program (zenity or kdialog) is installed");
@@ -162,8 +162,7 @@ void uiSingles::importSingles(const std::string& path, uint32_t button, uint32_t
     }
     zulib::Plugin& plugin = *m_editor->getPlugin();
     bool stored = false;
-    m_editor->recordSingles("IMPORT", index, 1,
-                            [&] { stored = plugin.storeSingle(index, singles.front()); });
+    m_editor->recordSingles("IMPORT", index, 1, [&] { stored = plugin.storeSingle(index, singles.front()); });
     m_editor->applyPendingChanges();
     if (!stored)
         notify("Failed to import single");

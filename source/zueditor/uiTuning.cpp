@@ -52,7 +52,7 @@ bool uiTuning::valueChanged(CControl* control)
 
 void uiTuning::chooseFile(bool scale)
 {
-    if (platform::dialogProgram().empty())
+    if (!platform::canShowFileDialogs())
     {
         LOG_LINE("No file dialog program (zenity or kdialog) is installed");
         show("NO FILE DIALOG", "install zenity");

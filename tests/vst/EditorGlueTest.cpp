@@ -178,7 +178,7 @@ TEST_F(EditorGlue, ClosingTheEffectWithTheEditorOpenLeavesNothingBehind)
     auto* other = new GlueEffect;
     ASSERT_TRUE(other->glue->open(nullptr));
     delete other; // glue and editor go first; the core hears no editor afterwards
-    EXPECT_EQ(CVSTGUITimer::runningTimerCount(), 0u);
+    EXPECT_EQ(CVSTGUITimer::existingTimerCount(), 0u);
 }
 
 } // namespace

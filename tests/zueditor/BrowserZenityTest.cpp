@@ -5,7 +5,7 @@
 
 #include "EditorFixture.h"
 #include "X11HostWindow.h"
-#include "platform/vstgui/platform/ChildProcess.h"
+#include "platform/vstgui/posix/ChildProcess.h"
 #include "zulib/patch/Sysex.h"
 
 #include <gtest/gtest.h>

@@ -41,7 +41,7 @@ TEST_F(EditorTest, TheDisplayRunsItsStartUpSequenceThenShowsTheCurrentSingle)
     advance(1);
     EXPECT_EQ(display.lineText(0), padded("SINGLE Zu Int"));
     EXPECT_EQ(display.lineText(1), singleLine(plugin, 0));
-    EXPECT_EQ(VSTGUI::CVSTGUITimer::runningTimerCount(), 0u);
+    EXPECT_EQ(VSTGUI::CVSTGUITimer::existingTimerCount(), 0u);
 
     // A switch to a ROM bank single shows its bank and location.
     plugin.setSingle(100);
@@ -80,7 +80,7 @@ TEST_F(EditorTest, AProgramChangeDuringTheSequenceShowsAtOnceAndAgainAtTheEnd)
     EXPECT_EQ(display.lineText(1), singleLine(plugin, 7));
     advance(1000);
     EXPECT_EQ(display.lineText(1), singleLine(plugin, 7));
-    EXPECT_EQ(VSTGUI::CVSTGUITimer::runningTimerCount(), 0u);
+    EXPECT_EQ(VSTGUI::CVSTGUITimer::existingTimerCount(), 0u);
 }
 
 TEST_F(EditorTest, CharactersWithoutAGlyphShowAQuestionMark)

@@ -1,6 +1,7 @@
 #include "platform/vstgui/DrawContext.h"
 
 #include "platform/vstgui/Bitmap.h"
+#include "platform/vstgui/FontFaces.h"
 #include "platform/vstgui/GraphicsPath.h"
 
 #include <cairo.h>
@@ -16,6 +17,9 @@ double channel(uint8_t value)
 {
     return value / 255.0;
 }
+
+// The lean of a slanted face: horizontal shift per unit of height.
+constexpr double kSlant = 0.2;
 
 double radians(double degrees)
 {
@@ -184,28 +188,75 @@ void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& destination, const C
 
 namespace
 {
-void selectFont(cairo_t* cairo, const std::string& name, double size, int32_t style)
+// The face, size and style of a font as a cairo face and font matrix.
+struct ScaledFace
 {
-    cairo_select_font_face(cairo, name.c_str(),
-                           (style & kItalicFace) != 0 ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           (style & kBoldFace) != 0 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_font_face_t* face;
+    cairo_matrix_t matrix;
+};
+
+ScaledFace scaledFace(const std::string& name, double size, int32_t style)
+{
+    const FontFace face = findFontFace(name, style);
     // A size of 0 would make cairo's font matrix singular and stop all drawing on the context.
-    cairo_set_font_size(cairo, std::isfinite(size) && size > 0.01 ? size : 0.01);
+    const double em = std::isfinite(size) && size > 0.01 ? size : 0.01;
+    ScaledFace result{face.face, {}};
+    cairo_matrix_init_scale(&result.matrix, em * face.widthScale, em);
+    if (face.slanted)
+        result.matrix.xy = -kSlant * em; // the glyph tops lean right
+    return result;
+}
+
+// Text is drawn and measured with these options on every machine: grey antialiasing (or none),
+// slight vertical hinting for crisp baselines, and advances unhinted so widths scale exactly with
+// the zoom and measuring agrees with drawing.
+cairo_font_options_t* textOptions(bool antialias)
+{
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+    cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    return options;
+}
+
+// Selects the font on cairo; false when no face is there to draw with.
+bool selectFont(cairo_t* cairo, const std::string& name, double size, int32_t style, bool antialias)
+{
+    const ScaledFace face = scaledFace(name, size, style);
+    if (face.face == nullptr)
+        return false;
+    cairo_set_font_face(cairo, face.face);
+    cairo_set_font_matrix(cairo, &face.matrix);
+    cairo_font_options_t* options = textOptions(antialias);
+    cairo_set_font_options(cairo, options);
+    cairo_font_options_destroy(options);
+    return true;
 }
 } // namespace
 
 double measureStringWidth(const CFontDesc& font, std::string_view text)
 {
-    thread_local cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    CDrawContext context(scratch, {0, 0, 1, 1});
-    context.setFont(&font);
-    return context.getStringWidth(text);
+    const ScaledFace face = scaledFace(font.getName(), font.getSize(), font.getStyle());
+    if (face.face == nullptr || text.empty())
+        return 0;
+    const std::string copy = displayableUtf8(text);
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    cairo_font_options_t* options = textOptions(true);
+    cairo_scaled_font_t* scaled = cairo_scaled_font_create(face.face, &face.matrix, &identity, options);
+    cairo_font_options_destroy(options);
+    cairo_text_extents_t extents{};
+    cairo_scaled_font_text_extents(scaled, copy.c_str(), &extents);
+    cairo_scaled_font_destroy(scaled);
+    return extents.x_advance;
 }
 
 double CDrawContext::getStringWidth(std::string_view text)
 {
+    if (text.empty() || !selectFont(m_cairo, m_state.fontName, m_state.fontSize, m_state.fontStyle, true))
+        return 0;
     const std::string copy = displayableUtf8(text);
-    selectFont(m_cairo, m_state.fontName, m_state.fontSize, m_state.fontStyle);
     cairo_text_extents_t extents;
     cairo_text_extents(m_cairo, copy.c_str(), &extents);
     return extents.x_advance;
@@ -219,12 +270,11 @@ void CDrawContext::drawString(std::string_view text, const CRect& rect, CHoriTxt
     cairo_save(m_cairo);
     cairo_rectangle(m_cairo, rect.left, rect.top, rect.getWidth(), rect.getHeight());
     cairo_clip(m_cairo);
-    selectFont(m_cairo, m_state.fontName, m_state.fontSize, m_state.fontStyle);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_set_font_options(m_cairo, options);
-    cairo_font_options_destroy(options);
+    if (!selectFont(m_cairo, m_state.fontName, m_state.fontSize, m_state.fontStyle, antialias))
+    {
+        cairo_restore(m_cairo);
+        return;
+    }
     cairo_text_extents_t extents;
     cairo_text_extents(m_cairo, copy.c_str(), &extents);
     cairo_font_extents_t font;

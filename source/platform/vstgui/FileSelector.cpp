@@ -89,9 +89,14 @@ void showNotice(CFrame* frame, const std::string& title, const std::string& text
                                                    }));
 }
 
-bool openWebAddress(const std::string& address)
+bool openWebAddress(CFrame* frame, const std::string& address)
 {
-    return platform::openAddress(address);
+    if (frame == nullptr)
+    {
+        LOG_LINE("No window to open " << address << " for");
+        return false;
+    }
+    return frame->openAddress(address);
 }
 
 } // namespace VSTGUI

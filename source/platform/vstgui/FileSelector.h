@@ -92,7 +92,8 @@ void askQuestion(CFrame* frame, const std::string& title, const std::string& tex
 // Shows a notice with an OK button; done (if any) runs when it is closed.
 void showNotice(CFrame* frame, const std::string& title, const std::string& text,
                 std::function<void()> done = {});
-// Opens an http(s) address in the desktop's browser; false when that cannot be started.
-bool openWebAddress(const std::string& address);
+// Opens an http(s) address in the desktop's browser for the frame's window; false when refused
+// or when that cannot be started.
+bool openWebAddress(CFrame* frame, const std::string& address);
 
 } // namespace VSTGUI

@@ -1,6 +1,7 @@
 #pragma once
-// A font by family name, size in the drawing's units and style bits. Drawn through fontconfig, so
-// any installed family works; "DejaVu Sans" is the kit's default.
+// A font by family name, size in the drawing's units and style bits. Drawn with the DejaVu faces
+// the module carries (FontFaces.h): "DejaVu Sans" (the kit's default), "DejaVu Sans Condensed"
+// and "DejaVu Sans Mono"; other families are drawn as DejaVu Sans.
 
 #include "platform/vstgui/BaseObject.h"
 

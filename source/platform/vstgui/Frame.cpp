@@ -66,7 +66,8 @@ void CFrame::addPendingDialog(std::unique_ptr<platform::PendingDialog> dialog)
 
 void CFrame::pollDialogs()
 {
-    platform::reapOpeners();
+    if (m_addressOpener != nullptr)
+        m_addressOpener->poll();
     // Callbacks may start new dialogs: poll the ones present now, keep the rest.
     std::vector<std::unique_ptr<platform::PendingDialog>> polled;
     polled.swap(m_dialogs);
@@ -77,6 +78,13 @@ void CFrame::pollDialogs()
     }
     if (m_window == nullptr)
         m_dialogs.clear(); // a callback closed the window
+}
+
+bool CFrame::openAddress(const std::string& address)
+{
+    if (m_addressOpener == nullptr)
+        m_addressOpener = platform::createAddressOpener();
+    return m_addressOpener->open(address);
 }
 
 int32_t CFrame::getKnobMode() const
@@ -185,7 +193,7 @@ void CFrame::idle()
     remember(); // a timer or event may drop the editor's reference
     if (m_window != nullptr)
         m_window->processEvents(*this);
-    CVSTGUITimer::runDueTimers();
+    m_timers.runDue();
     pollDialogs();
     updateTooltip();
     redrawDirty();
@@ -244,7 +252,14 @@ void CFrame::redrawDirty()
     }
     cairo_surface_flush(m_backBuffer);
     if (m_window != nullptr)
-        m_window->present(m_backBuffer, m_lastRedraw);
+    {
+        platform::PixelBuffer pixels;
+        pixels.data = cairo_image_surface_get_data(m_backBuffer);
+        pixels.width = cairo_image_surface_get_width(m_backBuffer);
+        pixels.height = cairo_image_surface_get_height(m_backBuffer);
+        pixels.stride = cairo_image_surface_get_stride(m_backBuffer);
+        m_window->present(pixels, m_lastRedraw);
+    }
 }
 
 bool CFrame::writePng(const std::string& path)

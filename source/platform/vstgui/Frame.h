@@ -7,6 +7,7 @@
 // Threads: the whole toolkit runs on the one thread that calls the editor's operations (open,
 // idle, close, keys). Nothing else may touch a view, bitmap, timer or frame.
 
+#include "platform/vstgui/Timer.h"
 #include "platform/vstgui/ViewContainer.h"
 #include "platform/vstgui/platform/Dialogs.h"
 #include "platform/vstgui/platform/Platform.h"
@@ -15,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace VSTGUI
 {
@@ -129,6 +132,13 @@ public:
     // Polls the dialog from idle until it finished; closing the frame ends it.
     void addPendingDialog(std::unique_ptr<platform::PendingDialog> dialog);
     size_t getPendingDialogCount() const { return m_dialogs.size(); }
+    // Opens an http or https address in the desktop's browser; false when refused or when it
+    // cannot be started. The opener is watched from this frame's idle work.
+    bool openAddress(const std::string& address);
+
+    // --- Timers -----------------------------------------------------------------------------------
+    // The timers of this frame's editor, fired from its idle work.
+    TimerList& getTimers() { return m_timers; }
 
     // --- Kept consistent by containers and views ----------------------------------------------
     void onViewRemoved(CView* view);
@@ -162,6 +172,8 @@ private:
     VSTGUIEditorInterface* m_editor;
     std::unique_ptr<platform::IPlatformWindow> m_window;
     std::vector<std::unique_ptr<platform::PendingDialog>> m_dialogs;
+    std::unique_ptr<platform::AddressOpener> m_addressOpener;
+    TimerList m_timers;
     cairo_surface_t* m_backBuffer = nullptr;
     std::vector<CRect> m_dirty;
     std::vector<CRect> m_lastRedraw;

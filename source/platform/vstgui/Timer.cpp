@@ -1,25 +1,49 @@
 #include "platform/vstgui/Timer.h"
 
+#include "platform/vstgui/Frame.h"
 #include "platform/vstgui/platform/Platform.h"
 
 #include <algorithm>
-#include <vector>
+#include <atomic>
 
 namespace VSTGUI
 {
 namespace
 {
-// Timers belong to the thread that runs the editor; each thread keeps its own list.
-std::vector<CVSTGUITimer*>& runningTimers()
-{
-    thread_local std::vector<CVSTGUITimer*> timers;
-    return timers;
-}
+// Only counted, never used to reach a timer: frames keep their own.
+std::atomic<size_t> g_existingTimers{0};
 } // namespace
 
-CVSTGUITimer::CVSTGUITimer(Callback callback, uint32_t fireTime, bool doStart)
-    : m_callback(std::move(callback)), m_fireTime(std::max<uint32_t>(fireTime, 1))
+TimerList::~TimerList()
 {
+    for (CVSTGUITimer* timer : m_running)
+    {
+        timer->m_running = false;
+        timer->m_list = nullptr;
+    }
+}
+
+void TimerList::runDue()
+{
+    const uint64_t now = platform::monotonicMilliseconds();
+    // Callbacks may start, stop or release timers (their own included): work on a snapshot
+    // and fire only those still running, each holding a reference while it runs.
+    const std::vector<CVSTGUITimer*> snapshot = m_running;
+    for (CVSTGUITimer* timer : snapshot)
+    {
+        if (std::find(m_running.begin(), m_running.end(), timer) == m_running.end() || timer->m_due > now)
+            continue;
+        timer->remember();
+        timer->fire(now);
+        timer->forget();
+    }
+}
+
+CVSTGUITimer::CVSTGUITimer(CFrame* frame, Callback callback, uint32_t fireTime, bool doStart)
+    : m_list(frame != nullptr ? &frame->getTimers() : nullptr), m_callback(std::move(callback)),
+      m_fireTime(std::max<uint32_t>(fireTime, 1))
+{
+    ++g_existingTimers;
     if (doStart)
         start();
 }
@@ -27,15 +51,18 @@ CVSTGUITimer::CVSTGUITimer(Callback callback, uint32_t fireTime, bool doStart)
 CVSTGUITimer::~CVSTGUITimer()
 {
     stop();
+    --g_existingTimers;
 }
 
 bool CVSTGUITimer::start()
 {
+    if (m_list == nullptr)
+        return false;
     m_due = platform::monotonicMilliseconds() + m_fireTime;
     if (!m_running)
     {
         m_running = true;
-        runningTimers().push_back(this);
+        m_list->m_running.push_back(this);
     }
     return true;
 }
@@ -45,7 +72,8 @@ bool CVSTGUITimer::stop()
     if (!m_running)
         return false;
     m_running = false;
-    std::erase(runningTimers(), this);
+    if (m_list != nullptr)
+        std::erase(m_list->m_running, this);
     return true;
 }
 
@@ -64,26 +92,9 @@ void CVSTGUITimer::fire(uint64_t now)
         m_callback(this);
 }
 
-void CVSTGUITimer::runDueTimers()
+size_t CVSTGUITimer::existingTimerCount()
 {
-    const uint64_t now = platform::monotonicMilliseconds();
-    // Callbacks may start, stop or release timers (their own included): work on a snapshot
-    // and fire only those still running, each holding a reference while it runs.
-    const std::vector<CVSTGUITimer*> snapshot = runningTimers();
-    for (CVSTGUITimer* timer : snapshot)
-    {
-        const auto& current = runningTimers();
-        if (std::find(current.begin(), current.end(), timer) == current.end() || timer->m_due > now)
-            continue;
-        timer->remember();
-        timer->fire(now);
-        timer->forget();
-    }
-}
-
-size_t CVSTGUITimer::runningTimerCount()
-{
-    return runningTimers().size();
+    return g_existingTimers;
 }
 
 } // namespace VSTGUI

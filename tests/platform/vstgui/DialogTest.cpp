@@ -4,8 +4,8 @@
 
 #include "LogCapture.h"
 #include "ToolkitFixture.h"
-#include "platform/vstgui/platform/ChildProcess.h"
-#include "platform/vstgui/platform/Dialogs.h"
+#include "platform/vstgui/posix/ChildProcess.h"
+#include "platform/vstgui/posix/HelperDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -212,10 +212,43 @@ TEST(Dialogs, CommandLinesOfBothDialogPrograms)
 
 TEST(Dialogs, OnlyWebAddressesAreOpened)
 {
+    FakeDialogProgram opener("exit 0", "xdg-open");
+    OffscreenFrame window({0, 0, 100, 100});
     testsupport::LogCapture log;
     for (const char* address : {"--help", "/etc/passwd", "file:///etc/passwd", "javascript:alert(1)"})
-        EXPECT_FALSE(openWebAddress(address)) << address;
-    EXPECT_EQ(log.lines().size(), 4u);
+        EXPECT_FALSE(openWebAddress(window.frame, address)) << address;
+    EXPECT_FALSE(openWebAddress(nullptr, "https://example.org/")) << "no window to watch the opener";
+    EXPECT_EQ(log.lines().size(), 5u);
+    EXPECT_TRUE(opener.arguments().empty());
+
+    ASSERT_TRUE(openWebAddress(window.frame, "https://example.org/a?b=c"));
+    ASSERT_TRUE(idleUntil(window, [&] { return !opener.arguments().empty(); }));
+    EXPECT_EQ(opener.arguments(), std::vector<std::string>{"https://example.org/a?b=c"});
+}
+
+TEST(Dialogs, TwoFramesOnOneThreadKeepTheirOwnDialogs)
+{
+    // Two editors in one host thread: a frame's idle answers only its own dialogs, and closing
+    // one frame ends only its dialogs.
+    FakeDialogProgram zenity("/bin/sleep 0.2; exit 0");
+    OffscreenFrame first({0, 0, 100, 100});
+    auto* second = new OffscreenFrame({0, 0, 100, 100});
+    bool firstAnswered = false;
+    bool secondAnswered = false;
+    askQuestion(first.frame, "T", "First?", [&](bool) { firstAnswered = true; });
+    askQuestion(second->frame, "T", "Second?", [&](bool) { secondAnswered = true; });
+    EXPECT_EQ(first.frame->getPendingDialogCount(), 1u);
+    EXPECT_EQ(second->frame->getPendingDialogCount(), 1u);
+    ASSERT_TRUE(idleUntil(first, [&] { return firstAnswered; }));
+    EXPECT_FALSE(secondAnswered) << "nothing polled the second frame's dialog";
+    EXPECT_EQ(second->frame->getPendingDialogCount(), 1u);
+
+    askQuestion(first.frame, "T", "Again?", [&](bool) { firstAnswered = true; });
+    firstAnswered = false;
+    delete second; // its dialog ends unanswered; the first frame's stays
+    EXPECT_FALSE(secondAnswered);
+    EXPECT_EQ(first.frame->getPendingDialogCount(), 1u);
+    ASSERT_TRUE(idleUntil(first, [&] { return firstAnswered; }));
 }
 
 TEST(ChildProcess, CapturesOutputAndExitCodeWithoutAShell)

@@ -166,7 +166,8 @@ TEST(LeakCheck, OpenDrawAndCloseTheSampleRepeatedly)
         OffscreenFrame window({0, 0, 400, 300});
         window.frame->addView(root);
         window.frame->setZoom(0.5);
-        auto* timer = new CVSTGUITimer([](CVSTGUITimer*) {}, 10);
+        auto* timer = new CVSTGUITimer(
+            window.frame, [](CVSTGUITimer*) {}, 10);
         window.click(20, 30); // the menu opens and stays open when the frame goes
         window.frame->idle();
         window.click(20, 45); // the field edits
@@ -174,5 +175,5 @@ TEST(LeakCheck, OpenDrawAndCloseTheSampleRepeatedly)
         window.frame->idle();
         timer->forget();
     }
-    EXPECT_EQ(CVSTGUITimer::runningTimerCount(), 0u);
+    EXPECT_EQ(CVSTGUITimer::existingTimerCount(), 0u);
 }

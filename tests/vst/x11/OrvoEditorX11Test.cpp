@@ -8,7 +8,7 @@
 #include "GuiResources.h"
 #include "ViewPoints.h"
 #include "X11HostWindow.h"
-#include "platform/vstgui/platform/ChildProcess.h"
+#include "platform/vstgui/posix/ChildProcess.h"
 #include "platform/vstgui/vstgui.h"
 
 #include <gtest/gtest.h>

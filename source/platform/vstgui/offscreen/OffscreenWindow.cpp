@@ -12,7 +12,7 @@ class OffscreenWindow final : public IPlatformWindow
 public:
     bool setSize(int, int) override { return true; }
     void processEvents(IWindowEvents&) override {}
-    void present(cairo_surface_t*, std::span<const CRect>) override {}
+    void present(const PixelBuffer&, std::span<const CRect>) override {}
     void setKeyboardFocus(bool) override {}
     uint64_t getNativeHandle() const override { return 0; }
     bool isAlive() const override { return true; }

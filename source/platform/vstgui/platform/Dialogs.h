@@ -1,8 +1,10 @@
 #pragma once
-// The desktop's dialogs as helper programs: zenity, or kdialog where zenity is missing. Each is
-// started without waiting; the frame's idle work polls it and the answer arrives through a
-// callback on the UI thread. Closing the editor ends a dialog still open.
+// The desktop's dialogs behind the seam: file choosers, questions and notices, and opening a web
+// address. None of them blocks the host: each is started and then polled from the frame's idle
+// work, and its answer arrives through a callback on the UI thread. Closing the editor ends a
+// dialog still open. One implementation per platform (posix/: helper programs on Linux).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,8 +12,6 @@
 
 namespace VSTGUI::platform
 {
-
-class ChildProcess;
 
 struct FileFilter
 {
@@ -36,15 +36,6 @@ enum class MessageKind
     Notice,   // OK
 };
 
-// The command line that asks the question or shows the dialog with the given program
-// ("zenity" or "kdialog"); empty for an unknown program.
-std::vector<std::string> fileDialogCommand(const std::string& program, const FileDialogRequest& request);
-std::vector<std::string> messageCommand(const std::string& program, MessageKind kind,
-                                        const std::string& title, const std::string& text,
-                                        uint64_t ownerWindow);
-// The installed dialog program ("zenity", then "kdialog"), empty when there is none.
-std::string dialogProgram();
-
 // A dialog in progress: polled from idle until it reports.
 class PendingDialog
 {
@@ -54,6 +45,8 @@ public:
     virtual bool poll() = 0;
 };
 
+// False when this machine cannot show file dialogs at all (the editor then says so).
+bool canShowFileDialogs();
 // Starts a file dialog; done receives the chosen paths (empty when cancelled or impossible).
 std::unique_ptr<PendingDialog> startFileDialog(const FileDialogRequest& request,
                                                std::function<void(std::vector<std::string>)> done);
@@ -62,9 +55,17 @@ std::unique_ptr<PendingDialog> startFileDialog(const FileDialogRequest& request,
 std::unique_ptr<PendingDialog> startMessage(MessageKind kind, const std::string& title,
                                             const std::string& text, uint64_t ownerWindow,
                                             std::function<void(bool)> done);
-// Opens an http or https address with the desktop's opener (xdg-open); false when it could not
-// be started. The opener is not waited for; reapOpeners collects the ones that ended.
-bool openAddress(const std::string& address);
-void reapOpeners();
+
+// Opens web addresses in the desktop's browser for one window. What it starts is watched from
+// that window's idle work (poll) and let go, not ended, when the opener goes.
+class AddressOpener
+{
+public:
+    virtual ~AddressOpener() = default;
+    // Opens an http or https address; false for anything else or when it cannot be started.
+    virtual bool open(const std::string& address) = 0;
+    virtual void poll() = 0;
+};
+std::unique_ptr<AddressOpener> createAddressOpener();
 
 } // namespace VSTGUI::platform

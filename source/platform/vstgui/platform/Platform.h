@@ -1,9 +1,10 @@
 #pragma once
 // The one seam between the toolkit and the operating system. Everything the kit needs from the
-// platform is here: the window it draws into and gets events from, the monotonic clock that
-// drives timers, and the helper processes for file dialogs, message boxes and opening addresses.
-// The X11 backend (x11/) and the offscreen backend (offscreen/) implement the window; a Windows
-// backend replaces only the files behind this header.
+// platform is here and in Dialogs.h: the window it presents its pixels in and gets events from,
+// the monotonic clock that drives timers, and the dialogs, message boxes and address opener.
+// The X11 backend (x11/, with the helper-process dialogs of posix/) and the offscreen backend
+// (offscreen/) implement the window; a Windows backend replaces only the files behind these
+// headers. The seam knows no drawing library: the toolkit draws, the window only copies pixels.
 
 #include "platform/vstgui/Geometry.h"
 #include "platform/vstgui/Keys.h"
@@ -14,10 +15,19 @@
 #include <string>
 #include <vector>
 
-typedef struct _cairo_surface cairo_surface_t;
-
 namespace VSTGUI::platform
 {
+
+// A window-sized picture as the toolkit draws it: rows of 32-bit pixels in the machine's byte
+// order, each 0xAARRGGBB with the colour premultiplied by alpha, stride bytes from one row to
+// the next.
+struct PixelBuffer
+{
+    const uint8_t* data = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+};
 
 // What a window reports; points are in window pixels.
 class IWindowEvents
@@ -55,8 +65,9 @@ public:
     virtual bool setSize(int width, int height) = 0;
     // Hands every pending event to events without waiting.
     virtual void processEvents(IWindowEvents& events) = 0;
-    // Copies the given rectangles of the back buffer (window-sized ARGB image) to the screen.
-    virtual void present(cairo_surface_t* backBuffer, std::span<const CRect> rects) = 0;
+    // Copies the given rectangles (window pixels, inside the buffer) of the back buffer to the
+    // screen.
+    virtual void present(const PixelBuffer& backBuffer, std::span<const CRect> rects) = 0;
     // Takes the keyboard focus (wanted) or gives it back to the host.
     virtual void setKeyboardFocus(bool wanted) = 0;
     // The window's native handle (an X11 window id), for dialogs that attach to it.

@@ -180,7 +180,7 @@ public:
 
     bool setSize(int width, int height) override;
     void processEvents(IWindowEvents& events) override;
-    void present(cairo_surface_t* backBuffer, std::span<const CRect> rects) override;
+    void present(const PixelBuffer& backBuffer, std::span<const CRect> rects) override;
     void setKeyboardFocus(bool wanted) override;
     uint64_t getNativeHandle() const override { return m_window; }
     bool isAlive() const override { return xcb_connection_has_error(m_connection) == 0; }
@@ -442,7 +442,8 @@ void X11Window::onSelectionNotify(const xcb_selection_notify_event_t& notify, IW
     const bool taken = !paths.empty() && events.onPlatformFileDrop(drop.where, paths);
     if (paths.empty())
         events.onPlatformFileDragLeave();
-    sendDnd(drop.source, m_dnd.finished, taken ? 1u : 0u, taken ? m_dnd.actionCopy : xcb_atom_t{XCB_ATOM_NONE}, 0, 0);
+    sendDnd(drop.source, m_dnd.finished, taken ? 1u : 0u,
+            taken ? m_dnd.actionCopy : xcb_atom_t{XCB_ATOM_NONE}, 0, 0);
 }
 
 bool X11Window::setUpKeyboard()
@@ -673,18 +674,23 @@ void X11Window::processEvents(IWindowEvents& events)
     }
 }
 
-void X11Window::present(cairo_surface_t* backBuffer, std::span<const CRect> rects)
+void X11Window::present(const PixelBuffer& backBuffer, std::span<const CRect> rects)
 {
-    if (!isAlive() || m_surface == nullptr)
+    if (!isAlive() || m_surface == nullptr || backBuffer.data == nullptr)
         return;
+    // The pixels are cairo's own ARGB32 layout: cairo copies them to the window.
+    cairo_surface_t* pixels =
+        cairo_image_surface_create_for_data(const_cast<unsigned char*>(backBuffer.data), CAIRO_FORMAT_ARGB32,
+                                            backBuffer.width, backBuffer.height, backBuffer.stride);
     cairo_t* cairo = cairo_create(m_surface);
     for (const CRect& r : rects)
         cairo_rectangle(cairo, r.left, r.top, r.getWidth(), r.getHeight());
     cairo_clip(cairo);
     cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cairo, backBuffer, 0, 0);
+    cairo_set_source_surface(cairo, pixels, 0, 0);
     cairo_paint(cairo);
     cairo_destroy(cairo);
+    cairo_surface_destroy(pixels);
     cairo_surface_flush(m_surface);
     xcb_flush(m_connection);
 }

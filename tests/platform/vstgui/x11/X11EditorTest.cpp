@@ -11,7 +11,7 @@
 #include "XdndSource.h"
 #include "platform/vst24/AudioEffectX.h"
 #include "platform/vstgui/editor/AEffGUIEditor.h"
-#include "platform/vstgui/platform/ChildProcess.h"
+#include "platform/vstgui/posix/ChildProcess.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>

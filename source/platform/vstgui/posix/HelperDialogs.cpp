@@ -1,7 +1,7 @@
-#include "platform/vstgui/platform/Dialogs.h"
+#include "platform/vstgui/posix/HelperDialogs.h"
 
 #include "base/log.h"
-#include "platform/vstgui/platform/ChildProcess.h"
+#include "platform/vstgui/posix/ChildProcess.h"
 
 namespace VSTGUI::platform
 {
@@ -31,25 +31,42 @@ bool hasExtension(const std::string& path)
     return dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
 }
 
-// Openers still running; an opener may stay with the browser it started, so it is never killed.
-struct Openers
+// Openers of one window still running; an opener may stay with the browser it started, so it is
+// never killed: when the window goes, the openers still running are let go.
+class XdgAddressOpener final : public AddressOpener
 {
-    std::vector<std::unique_ptr<ChildProcess>> list;
-    Openers() = default;
-    Openers(const Openers&) = delete;
-    Openers& operator=(const Openers&) = delete;
-    ~Openers()
+public:
+    XdgAddressOpener() = default;
+    XdgAddressOpener(const XdgAddressOpener&) = delete;
+    XdgAddressOpener& operator=(const XdgAddressOpener&) = delete;
+    ~XdgAddressOpener() override
     {
-        for (auto& process : list)
+        for (auto& process : m_running)
             process->detach();
     }
-};
+    bool open(const std::string& address) override
+    {
+        // Only addresses go to the opener: anything else (an option, a path) is refused.
+        if (address.rfind("https://", 0) != 0 && address.rfind("http://", 0) != 0)
+        {
+            LOG_LINE("Refusing to open " << address);
+            return false;
+        }
+        auto process = ChildProcess::start({"xdg-open", address});
+        if (process == nullptr)
+            return false;
+        poll();
+        m_running.push_back(std::move(process));
+        return true;
+    }
+    void poll() override
+    {
+        std::erase_if(m_running, [](const auto& process) { return process->poll(); });
+    }
 
-Openers& runningOpeners()
-{
-    thread_local Openers openers;
-    return openers;
-}
+private:
+    std::vector<std::unique_ptr<ChildProcess>> m_running;
+};
 
 class ProcessDialog final : public PendingDialog
 {
@@ -217,25 +234,14 @@ std::unique_ptr<PendingDialog> startMessage(MessageKind kind, const std::string&
                                            });
 }
 
-bool openAddress(const std::string& address)
+bool canShowFileDialogs()
 {
-    // Only addresses go to the opener: anything else (an option, a path) is refused.
-    if (address.rfind("https://", 0) != 0 && address.rfind("http://", 0) != 0)
-    {
-        LOG_LINE("Refusing to open " << address);
-        return false;
-    }
-    auto process = ChildProcess::start({"xdg-open", address});
-    if (process == nullptr)
-        return false;
-    reapOpeners();
-    runningOpeners().list.push_back(std::move(process));
-    return true;
+    return !dialogProgram().empty();
 }
 
-void reapOpeners()
+std::unique_ptr<AddressOpener> createAddressOpener()
 {
-    std::erase_if(runningOpeners().list, [](const auto& process) { return process->poll(); });
+    return std::make_unique<XdgAddressOpener>();
 }
 
 } // namespace VSTGUI::platform

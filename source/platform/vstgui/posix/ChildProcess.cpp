@@ -1,4 +1,4 @@
-#include "platform/vstgui/platform/ChildProcess.h"
+#include "platform/vstgui/posix/ChildProcess.h"
 
 #include "base/log.h"
 
