@@ -245,7 +245,7 @@ private:
     std::thread m_thread;
 };
 
-WriterThread& writerThread()
+[[maybe_unused]] WriterThread& writerThread()
 {
     static WriterThread writer;
     return writer;
@@ -282,6 +282,7 @@ size_t linesQueuedHere()
     return thread != nullptr ? thread->linesQueued : 0;
 }
 
+#ifndef _WIN32
 LogWriterUse::LogWriterUse()
 {
     writerThread().acquire();
@@ -291,6 +292,18 @@ LogWriterUse::~LogWriterUse()
 {
     writerThread().release();
 }
+#else
+// The Windows module starts no writer thread: a second thread of the module writing lines (the
+// standard library's or the system's own) crashed 32-bit Wine under user-mode emulation. Lines
+// logged while rendering wait for the next line logged by a thread that does not render, for
+// flushLog, or for the last use to go, which writes them out.
+LogWriterUse::LogWriterUse() = default;
+
+LogWriterUse::~LogWriterUse()
+{
+    flushLog();
+}
+#endif
 
 void flushLog()
 {
