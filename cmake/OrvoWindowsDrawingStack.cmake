@@ -61,5 +61,5 @@ orvo_stack_library(pixman libpixman-1.a INCLUDES pixman-1)
 orvo_stack_library(png libpng16.a INCLUDES libpng16 "" LINKS Orvo::zlib)
 orvo_stack_library(freetype libfreetype.a INCLUDES freetype2 LINKS Orvo::zlib)
 orvo_stack_library(cairo libcairo.a INCLUDES cairo
-                   LINKS Orvo::freetype Orvo::png Orvo::pixman Orvo::zlib)
+                   LINKS Orvo::freetype Orvo::png Orvo::pixman Orvo::zlib ssp)
 orvo_stack_library(pugixml libpugixml.a INCLUDES "")

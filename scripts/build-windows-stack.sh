@@ -28,10 +28,14 @@ target=${1:?TARGET: i686-w64-mingw32 or x86_64-w64-mingw32}
 case $target in
 i686-w64-mingw32)
   arch_flags="-msse2 -mfpmath=sse"
+  # With SSE2 on, the system headers bring the SSE intrinsics that pixman's MMX code defines
+  # again for MMX-only processors; with SSE2 assumed, pixman's SSE2 code is the one it runs.
+  pixman_flags="--disable-mmx"
   toolchain_file=toolchain-mingw-i686.cmake
   ;;
 x86_64-w64-mingw32)
   arch_flags=""
+  pixman_flags=""
   toolchain_file=toolchain-mingw-x86_64.cmake
   ;;
 *)
@@ -209,7 +213,7 @@ for i in "${!packages[@]}"; do
     # own TLS slots.
     configure_build "$source" "$work/pixman.log" ac_cv_tls=none --disable-openmp --disable-gtk \
       --disable-libpng --disable-timers --disable-loongson-mmi --disable-arm-simd --disable-arm-neon \
-      --disable-arm-iwmmxt --disable-mips-dspr2 --disable-vmx
+      --disable-arm-iwmmxt --disable-mips-dspr2 --disable-vmx $pixman_flags
     make -C "$source/pixman" -j "$jobs" install >> "$work/pixman.log" 2>&1 || fail "building pixman failed (see $work/pixman.log)"
     make -C "$source" install-pkgconfigDATA >> "$work/pixman.log" 2>&1 || fail "installing pixman failed (see $work/pixman.log)"
     ;;

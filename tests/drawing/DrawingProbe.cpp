@@ -160,10 +160,15 @@ Difference compare(cairo_surface_t* a, cairo_surface_t* b)
     Difference result;
     const int width = cairo_image_surface_get_width(a);
     const int height = cairo_image_surface_get_height(a);
-    if (width != cairo_image_surface_get_width(b) || height != cairo_image_surface_get_height(b) ||
-        cairo_image_surface_get_format(a) != cairo_image_surface_get_format(b))
+    if (width != cairo_image_surface_get_width(b) || height != cairo_image_surface_get_height(b))
         return result;
     result.sameSize = true;
+    // An opaque picture read back from a PNG comes without alpha (RGB24, whose fourth byte means
+    // nothing): then the colours alone are compared.
+    const int channels = cairo_image_surface_get_format(a) == CAIRO_FORMAT_RGB24 ||
+                                 cairo_image_surface_get_format(b) == CAIRO_FORMAT_RGB24
+                             ? 3
+                             : 4;
     cairo_surface_flush(a);
     cairo_surface_flush(b);
     const unsigned char* rowsA = cairo_image_surface_get_data(a);
@@ -176,7 +181,8 @@ Difference compare(cairo_surface_t* a, cairo_surface_t* b)
         for (int x = 0; x < width; ++x)
         {
             int pixelLargest = 0;
-            for (int c = 0; c < 4; ++c)
+            // ARGB32 and RGB24 keep blue, green, red and then alpha in a little-endian word.
+            for (int c = 0; c < channels; ++c)
             {
                 const int difference =
                     std::abs(rowsA[y * strideA + x * 4 + c] - rowsB[y * strideB + x * 4 + c]);
@@ -187,7 +193,7 @@ Difference compare(cairo_surface_t* a, cairo_surface_t* b)
             result.pixelsAbove8 += pixelLargest > 8 ? 1 : 0;
         }
     }
-    result.meanDifference = total / (4.0 * width * height);
+    result.meanDifference = total / (static_cast<double>(channels) * width * height);
     return result;
 }
 
