@@ -10,7 +10,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 DEBIAN_SOURCES ?= $(HOME)/.cache/orvo/debian-sources
 
-.PHONY: all deps configure build test win32 win32-test win64 win64-test fuzz bench waves screenshots demo audit install clean
+.PHONY: all deps configure build test win32 win32-test win64 win64-test win-drawing-stack fuzz bench waves screenshots demo audit install clean
 
 all: build
 
@@ -31,9 +31,20 @@ test: build
 	else echo "make test: no 64-bit mingw-w64 cross compiler, Orvo_Win64.dll is not built"; fi
 
 # The Windows modules are built with the resource generators' outputs of the native build.
-WINDOWS_FLAGS = $(CMAKE_FLAGS) -DORVO_HOST_BUILD_DIR=$(abspath $(BUILD)) -DORVO_DEBIAN_SOURCES=$(DEBIAN_SOURCES)
+# ORVO_WINDOWS_EDITOR=ON links them with the drawing stack, cross-built first (minutes, once per
+# machine and source package version, niced) into ~/.cache/orvo/TARGET/.
+ORVO_WINDOWS_EDITOR ?= OFF
+WINDOWS_FLAGS = $(CMAKE_FLAGS) -DORVO_HOST_BUILD_DIR=$(abspath $(BUILD)) -DORVO_DEBIAN_SOURCES=$(DEBIAN_SOURCES) \
+	-DORVO_WINDOWS_EDITOR=$(ORVO_WINDOWS_EDITOR)
+STACK_JOBS ?= 2
+build_stack = ORVO_DEBIAN_SOURCES=$(DEBIAN_SOURCES) ORVO_STACK_JOBS=$(STACK_JOBS) nice -n 19 bash scripts/build-windows-stack.sh
+
+win-drawing-stack: deps
+	@$(build_stack) i686-w64-mingw32
+	@$(build_stack) x86_64-w64-mingw32
 
 win32: build
+	@$(if $(filter ON,$(ORVO_WINDOWS_EDITOR)),$(build_stack) i686-w64-mingw32)
 	@cmake -S . -B $(WIN32_BUILD) $(WINDOWS_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake > /dev/null
 	@cmake --build $(WIN32_BUILD) -j $(JOBS)
 
@@ -41,6 +52,7 @@ win32-test: win32
 	@cd $(WIN32_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 win64: build
+	@$(if $(filter ON,$(ORVO_WINDOWS_EDITOR)),$(build_stack) x86_64-w64-mingw32)
 	@cmake -S . -B $(WIN64_BUILD) $(WINDOWS_FLAGS) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake > /dev/null
 	@cmake --build $(WIN64_BUILD) -j $(JOBS)
 

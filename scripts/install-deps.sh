@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing, fuzzing and rendering Orvo need, and
 # prepares the Windows builds: both mingw-w64 cross compilers, 64-bit Wine, the i386 architecture
-# for 32-bit Wine, user-mode emulation of i386 code where the kernel runs none, and Debian's
-# libresample source for the cross builds.
+# for 32-bit Wine, user-mode emulation of i386 code where the kernel runs none, zlib for Windows,
+# and Debian's libresample source for the cross builds (scripts/build-windows-stack.sh fetches
+# the drawing stack's sources the same way).
 # Idempotent: changes only what is missing and says what it changed.
 set -euo pipefail
 
@@ -17,7 +18,7 @@ packages=(
   libpng-dev
   libcairo2-dev libfreetype-dev libxcb1-dev libxkbcommon-x11-dev libpugixml-dev fonts-dejavu-core
   zenity xvfb xdotool x11-apps imagemagick
-  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix qemu-user-static googletest
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix qemu-user-static googletest libz-mingw-w64-dev
   wine64 wine64-preloader
   librtaudio-dev librtmidi-dev libjack-jackd2-dev libasound2-dev jackd2
 )

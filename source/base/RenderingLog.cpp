@@ -1,5 +1,6 @@
 #include "base/RenderingLog.h"
 
+#include "base/ThreadId.h"
 #include "base/log.h"
 
 #include <algorithm>
@@ -15,10 +16,74 @@ namespace base
 {
 namespace
 {
-#ifndef _WIN32
-thread_local int t_renderingDepth = 0;
-thread_local size_t t_linesQueued = 0;
-#endif
+// Which threads render is kept in a fixed table of thread ids, not in thread-local variables,
+// which a Windows module cannot keep safely once it is unloaded. A thread claims an entry when its
+// outermost RenderingScope begins and gives it back when that scope ends, so linesQueuedHere
+// counts the lines of the current outermost scope (0 outside one). Should more threads than the
+// table holds render at once, the extra ones are not rendering as far as the log knows, and
+// write their lines at once.
+constexpr size_t kRenderingThreads = 64;
+
+// A thread inside a RenderingScope; only the owner touches the counts.
+struct RenderingThread
+{
+    std::atomic<uintptr_t> owner{0}; // the thread's id, 0 while the entry is free
+    int depth = 0;
+    size_t linesQueued = 0;
+};
+
+class RenderingThreads
+{
+public:
+    // The calling thread's entry, null when it is not rendering.
+    RenderingThread* find(uintptr_t id)
+    {
+        // Only the thread itself writes its id into an entry, so it always sees its own.
+        const size_t used = m_used.load(std::memory_order_relaxed);
+        for (size_t i = 0; i < used; ++i)
+        {
+            if (m_threads[i].owner.load(std::memory_order_relaxed) == id)
+                return &m_threads[i];
+        }
+        return nullptr;
+    }
+
+    // A free entry for the calling thread; null when every entry is taken.
+    RenderingThread* claim(uintptr_t id)
+    {
+        for (size_t i = 0; i < m_threads.size(); ++i)
+        {
+            uintptr_t expected = 0;
+            if (!m_threads[i].owner.compare_exchange_strong(expected, id, std::memory_order_acquire,
+                                                            std::memory_order_relaxed))
+                continue;
+            // find looks at the entries up to the highest one ever taken.
+            size_t used = m_used.load(std::memory_order_relaxed);
+            while (used < i + 1 && !m_used.compare_exchange_weak(used, i + 1, std::memory_order_relaxed))
+            {
+            }
+            return &m_threads[i];
+        }
+        return nullptr;
+    }
+
+    static void release(RenderingThread& thread)
+    {
+        thread.depth = 0;
+        thread.linesQueued = 0;
+        thread.owner.store(0, std::memory_order_release);
+    }
+
+private:
+    std::array<RenderingThread, kRenderingThreads> m_threads;
+    std::atomic<size_t> m_used{0};
+};
+
+RenderingThreads& renderingThreads()
+{
+    static RenderingThreads threads;
+    return threads;
+}
 
 // A bounded queue for many producers and one consumer at a time: each slot carries a sequence
 // number that says whether it is free for the producer at a position or filled for the consumer.
@@ -187,27 +252,37 @@ private:
 }
 } // namespace
 
-#ifndef _WIN32
 RenderingScope::RenderingScope()
 {
-    ++t_renderingDepth;
+    const uintptr_t id = currentThreadId();
+    RenderingThread* thread = renderingThreads().find(id);
+    if (thread == nullptr)
+        thread = renderingThreads().claim(id);
+    if (thread != nullptr)
+        ++thread->depth;
 }
 
+// A scope that found the table full finds no entry here either: an entry the thread claimed
+// since belongs to an inner scope, which has ended and given it back.
 RenderingScope::~RenderingScope()
 {
-    --t_renderingDepth;
+    RenderingThread* thread = renderingThreads().find(currentThreadId());
+    if (thread != nullptr && --thread->depth == 0)
+        RenderingThreads::release(*thread);
 }
 
 bool isRendering()
 {
-    return t_renderingDepth > 0;
+    return renderingThreads().find(currentThreadId()) != nullptr;
 }
 
 size_t linesQueuedHere()
 {
-    return t_linesQueued;
+    const RenderingThread* thread = renderingThreads().find(currentThreadId());
+    return thread != nullptr ? thread->linesQueued : 0;
 }
 
+#ifndef _WIN32
 LogWriterUse::LogWriterUse()
 {
     writerThread().acquire();
@@ -218,24 +293,16 @@ LogWriterUse::~LogWriterUse()
     writerThread().release();
 }
 #else
-// The Windows module writes every line at once, as before: a thread-local counter in the DLL
-// (emulated by the compiler's runtime) breaks the program when the module is unloaded, and the
-// writer thread is not yet proven there.
-RenderingScope::RenderingScope() = default;
-RenderingScope::~RenderingScope() = default;
-
-bool isRendering()
-{
-    return false;
-}
-
-size_t linesQueuedHere()
-{
-    return 0;
-}
-
+// The Windows module starts no writer thread: a second thread of the module writing lines (the
+// standard library's or the system's own) crashed 32-bit Wine under user-mode emulation. Lines
+// logged while rendering wait for the next line logged by a thread that does not render, for
+// flushLog, or for the last use to go, which writes them out.
 LogWriterUse::LogWriterUse() = default;
-LogWriterUse::~LogWriterUse() = default;
+
+LogWriterUse::~LogWriterUse()
+{
+    flushLog();
+}
 #endif
 
 void flushLog()
@@ -248,9 +315,8 @@ namespace RenderingLog
 {
 bool push(std::string_view line)
 {
-#ifndef _WIN32
-    ++t_linesQueued;
-#endif
+    if (RenderingThread* thread = renderingThreads().find(currentThreadId()))
+        ++thread->linesQueued;
     return queue().push(line);
 }
 } // namespace RenderingLog

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -73,21 +74,90 @@ TEST(RenderingLog, LinesWaitUntilAThreadThatDoesNotRenderLogsOrFlushes)
     EXPECT_EQ(sink.messages().back(), "fourth");
 }
 
-TEST(RenderingLog, AFullQueueCountsTheLinesItDrops)
+TEST(RenderingLog, TheQueuedCountBelongsToTheOutermostScope)
 {
     RawSink sink;
-    constexpr size_t kExtra = 5;
+    EXPECT_EQ(base::linesQueuedHere(), 0u);
     {
         base::RenderingScope rendering;
-        for (size_t i = 0; i < base::RenderingLog::kLines + kExtra; ++i)
-            LOG_LINE("line " << i);
+        EXPECT_EQ(base::linesQueuedHere(), 0u);
+        LOG_LINE("one");
+        {
+            base::RenderingScope nested;
+            LOG_LINE("two");
+        }
+        EXPECT_EQ(base::linesQueuedHere(), 2u);
+    }
+    EXPECT_EQ(base::linesQueuedHere(), 0u);
+    // Another thread's scope, in the entry this thread gave back, starts from nothing.
+    std::thread other(
+        []
+        {
+            base::RenderingScope rendering;
+            EXPECT_EQ(base::linesQueuedHere(), 0u);
+            LOG_LINE("three");
+            EXPECT_EQ(base::linesQueuedHere(), 1u);
+        });
+    other.join();
+    base::flushLog();
+    EXPECT_EQ(sink.messages(), (std::vector<std::string>{"one", "two", "three"}));
+}
+
+// Threads that render at once, added one by one until one finds no room left among them: that
+// one cannot let its lines wait and writes them at once; once the others have ended it renders
+// like any other.
+TEST(RenderingLog, AThreadBeyondTheRenderingThreadsItCanTrackWritesItsLinesAtOnce)
+{
+    RawSink sink;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool leave = false;
+    std::vector<std::thread> threads;
+    bool roomLeft = true;
+    std::vector<std::string> writtenAtOnce;
+    // Far more threads than a host renders with at once.
+    constexpr size_t kMostThreads = 1024;
+    while (roomLeft && threads.size() < kMostThreads)
+    {
+        bool entered = false;
+        threads.emplace_back(
+            [&]
+            {
+                base::RenderingScope rendering;
+                std::unique_lock hold(lock);
+                roomLeft = base::isRendering();
+                if (!roomLeft)
+                {
+                    hold.unlock();
+                    LOG_LINE("no room");
+                    writtenAtOnce = sink.messages();
+                    hold.lock();
+                }
+                entered = true;
+                changed.notify_all();
+                changed.wait(hold, [&] { return leave; });
+            });
+        std::unique_lock hold(lock);
+        changed.wait(hold, [&] { return entered; });
+    }
+    EXPECT_FALSE(roomLeft);
+    EXPECT_GT(threads.size(), 8u);
+    EXPECT_EQ(writtenAtOnce, (std::vector<std::string>{"no room"}));
+    {
+        std::lock_guard hold(lock);
+        leave = true;
+    }
+    changed.notify_all();
+    for (std::thread& thread : threads)
+        thread.join();
+    {
+        base::RenderingScope rendering;
+        EXPECT_TRUE(base::isRendering());
+        LOG_LINE("room again");
+        EXPECT_EQ(sink.messages().size(), 1u);
     }
     base::flushLog();
-    const std::vector<std::string> messages = sink.messages();
-    ASSERT_EQ(messages.size(), base::RenderingLog::kLines + 1);
-    EXPECT_EQ(messages.front(), "5 lines logged while rendering were dropped");
-    for (size_t i = 0; i < base::RenderingLog::kLines; ++i)
-        EXPECT_EQ(messages[i + 1], "line " + std::to_string(i));
+    EXPECT_EQ(sink.messages().back(), "room again");
 }
 
 // Several rendering threads at once, the writer thread taking lines out meanwhile.

@@ -83,8 +83,10 @@ public:
         m_plugin.m_engineLock.unlock();
         if (m_logWaits)
         {
+            // The count is the scope's own: read it before the scope ends.
+            const bool linesWait = base::linesQueuedHere() != m_linesBefore;
             m_logWaits.reset();
-            if (base::linesQueuedHere() != m_linesBefore)
+            if (linesWait)
                 base::flushLog();
         }
         if (pending.any)
