@@ -24,9 +24,9 @@ public:
 
 bool isRendering();
 
-// How many lines the calling thread has queued so far (always 0 where lines are written at once):
-// a scope that compares the count at its end with the one at its start knows whether it left
-// lines waiting.
+// How many lines the calling thread has queued since its outermost rendering scope began (0
+// outside one, and 0 where lines are written at once): read just before that scope ends, it tells
+// whether the scope left lines waiting.
 size_t linesQueuedHere();
 
 // Keeps the writer thread running while at least one use exists; the last one to go writes out
