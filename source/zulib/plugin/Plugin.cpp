@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "zulib/patch/Sysex.h"
 #include "zulib/plugin/BlockEvents.h"
+#include "zulib/plugin/PriorityInheritance.h"
 #include "zulib/plugin/Resampler.h"
 
 #include <algorithm>
@@ -164,6 +165,7 @@ private:
 
 Plugin::Plugin(IPluginListener& listener) : m_engine(*this), m_listener(listener)
 {
+    inheritPriority(m_engineLock);
     m_incomingEvents.reserve(kEventRoom);
     m_renderEvents.reserve(kEventRoom);
     m_spentSysex.reserve(SysexStore::kBuffers);
