@@ -219,11 +219,11 @@ void printLockReport(const LockProbe& probe, size_t longestWaits)
         std::printf("\n");
     }
     std::printf("  holds per operation (wall times; 'desched.' = wall exceeds CPU by >10 us):\n");
-    std::printf("    %-16s %8s %8s %8s %8s %8s %9s %8s %8s %8s %9s\n", "operation", "holds", "median",
+    std::printf("    %-24s %8s %8s %8s %8s %8s %9s %8s %8s %8s %9s\n", "operation", "holds", "median",
                 "99.9%", "longest", "its CPU", "desched.", "faulting", "faults", "invol.", "heap-use");
     for (const OperationHolds& holds : probe.operations())
     {
-        std::printf("    %-16s %8ld %8.2f %8.2f %8.1f %8.1f %9ld %8ld %8ld %8ld %9ld\n", holds.operation,
+        std::printf("    %-24s %8ld %8.2f %8.2f %8.1f %8.1f %9ld %8ld %8ld %8ld %9ld\n", holds.operation,
                     holds.count, holds.percentileUs(0.5), holds.percentileUs(0.999), holds.longest.wallUs,
                     holds.longest.cpuUs, holds.descheduled, holds.faulting, holds.minorFaults,
                     holds.involuntarySwitches, holds.allocating);

@@ -312,40 +312,44 @@ int main(int argc, char** argv)
             schedulingNow().c_str(), stalls.seconds, stalls.gapsOver10us, stalls.gapsOver50us,
             stalls.gapsOver50usWithoutSwitch, stalls.gapsOver200us, stalls.longestUs,
             stalls.longestWithoutSwitchUs);
-        probe.clear();
-        plugin.setLockProbe(&probe);
     }
 
-    std::printf("Engine lock held by each host operation, %s:\n", "200 calls each");
     std::vector<uint8_t> bank;
     plugin.getState(bank, false);
-    measureHold(plugin, "restore the bank chunk", [&](int) { plugin.setState(bank, false); });
-    measureHold(plugin, "save the bank chunk",
-                [&](int)
-                {
-                    std::vector<uint8_t> saved;
-                    plugin.getState(saved, false);
-                });
-    measureHold(plugin, "switch program",
-                [&](int i) { plugin.setSingle(static_cast<uint32_t>(i * 37 % 768)); });
-    measureHold(plugin, "read a program's single",
-                [&](int i)
-                {
-                    zulib::Single single;
-                    plugin.getSingle(single, static_cast<uint32_t>(i));
-                });
-    measureHold(plugin, "search the names",
-                [&](int)
-                {
-                    std::vector<uint32_t> found;
-                    plugin.findSingles(found, "pad", 768);
-                });
-
+    auto measureHolds = [&]
+    {
+        measureHold(plugin, "restore the bank chunk", [&](int) { plugin.setState(bank, false); });
+        measureHold(plugin, "save the bank chunk",
+                    [&](int)
+                    {
+                        std::vector<uint8_t> saved;
+                        plugin.getState(saved, false);
+                    });
+        measureHold(plugin, "switch program",
+                    [&](int i) { plugin.setSingle(static_cast<uint32_t>(i * 37 % 768)); });
+        measureHold(plugin, "read a program's single",
+                    [&](int i)
+                    {
+                        zulib::Single single;
+                        plugin.getSingle(single, static_cast<uint32_t>(i));
+                    });
+        measureHold(plugin, "search the names",
+                    [&](int)
+                    {
+                        std::vector<uint32_t> found;
+                        plugin.findSingles(found, "pad", 768);
+                    });
+    };
+    std::printf("Engine lock held by each host operation, %s:\n", "200 calls each");
+    measureHolds();
     if (causes)
     {
+        std::printf("The same operations again, as the probe sees them (its calls make each hold about a "
+                    "microsecond longer):\n");
+        probe.clear();
+        plugin.setLockProbe(&probe);
+        measureHolds();
         plugin.setLockProbe(nullptr);
-        std::printf(
-            "The same holds as the probe saw them (each about a microsecond longer for its calls):\n");
         bench::printLockReport(probe, 0);
     }
 
