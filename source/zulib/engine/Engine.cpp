@@ -82,7 +82,7 @@ Engine::Engine(IEngineListener& listener)
     m_noteStack.reserve(128);
     m_midiSettings = MidiSettings{};
 
-    if (Single* single = currentSingleOrNull())
+    if (const Single* single = currentSingleOrNull())
         refreshParametersFromSingle(*single);
 }
 
@@ -108,7 +108,7 @@ void Engine::seedRandom(uint32_t seed)
     m_random.seed(seed);
 }
 
-Single* Engine::currentSingleOrNull()
+const Single* Engine::currentSingleOrNull() const
 {
     if (!m_currentSingleValid || m_currentSingle >= m_singles.size())
         return nullptr;
@@ -164,7 +164,8 @@ void Engine::refreshParametersFromSingle(const Single& single)
 
 void Engine::applyChangedParameters()
 {
-    Single* single = currentSingleOrNull();
+    // The current single is edited (and so marked changed) only when a value of it moves.
+    Single* single = nullptr;
     const int count = m_parameters.changedCount();
     for (int k = 0; k < count; ++k)
     {
@@ -173,7 +174,7 @@ void Engine::applyChangedParameters()
     }
 }
 
-void Engine::applyParameterValue(Single* single, int id, float value)
+void Engine::applyParameterValue(Single*& single, int id, float value)
 {
     if (id == kMix12Parameter || id == kMix34Parameter)
     {
@@ -183,7 +184,11 @@ void Engine::applyParameterValue(Single* single, int id, float value)
         return;
     }
     if (single == nullptr)
-        return;
+    {
+        if (currentSingleOrNull() == nullptr)
+            return;
+        single = &m_singles.edit(m_currentSingle);
+    }
     ParameterConverter::toSingle(*single, id, roundParameterValue(value));
     if (id == 18) // Pitch Bend Range
         m_controls.bendRange = single->pitchBendDepth;

@@ -16,6 +16,7 @@
 #include "zulib/engine/SmoothedGain.h"
 #include "zulib/engine/Voice.h"
 #include "zulib/engine/VoicePool.h"
+#include "zulib/engine/WorkingBank.h"
 #include "zulib/patch/Parameters.h"
 #include "zulib/patch/Single.h"
 #include "zulib/patch/Sysex.h"
@@ -127,6 +128,8 @@ public:
     // settings a shorter block lacks keep the values state holds) and put it in place. applyState
     // swaps the bank in, so the one it replaces leaves with state.
     void captureState(EngineState& state) const;
+    // What captureState copies, except the bank (and the listener's record).
+    void captureSettings(EngineState& state) const;
     static void writeState(const EngineState& state, std::vector<uint8_t>& out);
     static bool loadState(const std::vector<uint8_t>& chunk, EngineState& state);
     void applyState(EngineState& state);
@@ -135,9 +138,18 @@ public:
     bool parameterToSysex(int parameterId, float normalizedValue);
 
     uint32_t currentSingleIndex() const { return m_currentSingle; }
-    uint32_t singleCount() const { return static_cast<uint32_t>(m_singles.size()); }
+    uint32_t singleCount() const { return m_singles.size(); }
     const Single& single(uint32_t index) const { return m_singles[index]; }
     const Single& currentSingle() const { return m_singles[m_currentSingle]; }
+    // The whole working bank, for a first copy of it.
+    const std::vector<Single>& bank() const { return m_singles.singles(); }
+    // Whether a single of the bank changed since the changes were last taken; unlike the rest of
+    // the engine, any thread may ask without the lock.
+    bool bankChanged() const { return m_singles.changed(); }
+    // Brings a copy of the bank (singleCount() singles) up to date by copying each single changed
+    // since the last call into it. applyState leaves the groups it read out of this: a copy takes
+    // them from the state before.
+    void takeBankChanges(std::vector<Single>& copy) { m_singles.takeChanges(copy); }
     uint32_t factorySingleCount() const { return static_cast<uint32_t>(m_factorySingles.size()); }
     const Single& factorySingle(uint32_t index) const { return m_factorySingles[index]; }
     const MidiSettings& midiSettings() const { return m_midiSettings; }
@@ -189,7 +201,7 @@ public:
 private:
     IEngineListener& m_listener;
     const std::vector<Single>& m_factorySingles; // shared by every engine of the process
-    std::vector<Single> m_singles;               // the working bank, this engine's own
+    WorkingBank m_singles;                       // the working bank, this engine's own
     const Waveforms& m_waveforms;                // shared by every engine of the process
     uint32_t m_currentSingle = 0;
     bool m_currentSingleValid = true; // false only inside loadState, before the switch
@@ -238,7 +250,7 @@ private:
     std::array<float, kParameterCount>& rawValues() { return m_parameters.rawValues; }
     void setBendRange(int semitones) { m_controls.bendRange = semitones; }
     // The current single when the bank holds it; null while it is invalid (loading a state).
-    Single* currentSingleOrNull();
+    const Single* currentSingleOrNull() const;
 
     // --- Render loop pieces ----------------------------------------------------------------
     void applyChangedParameters();
@@ -256,8 +268,10 @@ private:
     // parameters on their steps, written into the current single before the next sample.
     void applyControllerValue(int id, uint8_t value);
     // Writes a parameter value (parameter units) where it acts: the source gains for the mix
-    // controls, the current single's field otherwise.
-    void applyParameterValue(Single* single, int id, float value);
+    // controls, the current single's field otherwise. single is the current single once taken
+    // for editing; while null, the first value of the single takes it (marking it changed), and
+    // nothing is written when there is no current single.
+    void applyParameterValue(Single*& single, int id, float value);
     // Appends a new voice, first making room at the voice limit.
     void startVoice(const Single& single, uint8_t note, uint8_t velocity, float rate);
     // Hands a cut voice to the fades, playing on with the current single and controls.

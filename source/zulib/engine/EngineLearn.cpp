@@ -67,7 +67,7 @@ void Engine::applyControllerValue(int id, uint8_t value)
         normalized = description.normalize(raw);
     }
     const std::array<float, kParameterCount> before = m_parameters.normalizedValues;
-    Single* single = currentSingleOrNull();
+    Single* single = currentSingleOrNull() != nullptr ? &m_singles.edit(m_currentSingle) : nullptr;
 
     // Value 2 of a pair's modulation selects the other direction, which the engine realises by
     // exchanging the pair's two sources, as the editor's menu does.

@@ -157,7 +157,7 @@ bool Engine::storeSingle(uint32_t index, const Single& single)
 
     if (index == m_currentSingle)
         stopAllVoices(); // before the store, so the cut voices fade with what they played
-    m_singles[index] = single;
+    m_singles.edit(index) = single;
     if (index == m_currentSingle)
     {
         refreshParametersFromSingle(m_singles[index]);
@@ -170,12 +170,12 @@ bool Engine::storeSingle(uint32_t index, const Single& single)
 void Engine::replaceSingle(uint32_t index, const Single& single)
 {
     if (index < m_singles.size())
-        m_singles[index] = single;
+        m_singles.edit(index) = single;
 }
 
 void Engine::setSingleName(const std::string& text)
 {
-    Single& single = m_singles[m_currentSingle];
+    Single& single = m_singles.edit(m_currentSingle);
     char previous[sizeof single.name];
     std::memcpy(previous, single.name, sizeof previous);
 
@@ -207,12 +207,17 @@ void Engine::saveState(std::vector<uint8_t>& out)
 
 void Engine::captureState(EngineState& state) const
 {
+    captureSettings(state);
+    state.singles = m_singles.singles();
+}
+
+void Engine::captureSettings(EngineState& state) const
+{
     state.midiSettings = m_midiSettings;
     state.values.resize(kParameterCount);
     for (int id = 0; id < kParameterCount; ++id)
         state.values[static_cast<size_t>(id)] = normalizedValue(id);
     state.currentSingle = static_cast<int32_t>(m_currentSingle);
-    state.singles.assign(m_singles.begin(), m_singles.end());
     state.tuning = m_tuning;
     state.controllers = m_controllers;
 }
@@ -325,17 +330,9 @@ void Engine::applyState(EngineState& state)
     if (!state.keepControllers)
         m_controllers = state.controllers;
     // The bank always holds its 768 singles, each at its own position; a group the chunk could
-    // not give keeps what it held. The read bank takes the kept groups and is swapped in, so the
-    // old bank is freed by the caller, not here.
-    m_singles.resize(kBankSize, Single{});
-    for (size_t g = 0; g < kBankGroupCount; ++g)
-    {
-        if (state.groupRead[g])
-            continue;
-        const auto first = static_cast<std::ptrdiff_t>(g * kBankGroupSize);
-        std::copy_n(m_singles.begin() + first, kBankGroupSize, state.singles.begin() + first);
-    }
-    m_singles.swap(state.singles);
+    // not give keeps what it held. The read bank is swapped in, so the old bank is freed by the
+    // caller, not here.
+    m_singles.restore(state.singles, state.groupRead, kBankGroupSize);
     m_currentSingleValid = false; // makes setSingle switch even to the same index
     setSingle(static_cast<uint32_t>(state.currentSingle));
 
@@ -442,7 +439,7 @@ void Engine::handleSysex(const std::vector<uint8_t>& message)
 
     bool applied = false;
     for (const ParameterChange& change : sysex.parameterChanges)
-        applied = applyParameterChange(m_singles[index], change) || applied;
+        applied = applyParameterChange(m_singles.edit(index), change) || applied;
 
     if (applied)
     {

@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "zulib/patch/Sysex.h"
 #include "zulib/plugin/BlockEvents.h"
+#include "zulib/plugin/PriorityInheritance.h"
 #include "zulib/plugin/Resampler.h"
 
 #include <algorithm>
@@ -37,10 +38,22 @@ float hostValue(float engineValue)
     return std::clamp(engineValue, 0.0f, 1.0f);
 }
 
+// How long the rendering thread tries for the engine lock before it waits in the system (see
+// EngineAccess::spinForLock), and how often it looks at the clock meanwhile.
+constexpr std::chrono::microseconds kLongestSpin{200};
+constexpr int kSpinsPerClockRead = 16;
+
+// Tells the processor that this is a spin loop (it saves power and gives a sibling hardware
+// thread room).
+inline void pauseForSpin()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // Events one block can carry before the event lists grow.
 constexpr size_t kEventRoom = 256;
-// The bank's usual size: room taken before the lock for copies of it.
-constexpr size_t kBankRoom = 768;
 } // namespace
 
 class Plugin::EngineAccess
@@ -49,17 +62,28 @@ public:
     // timed: the audio thread, whose longest wait is kept.
     explicit EngineAccess(Plugin& plugin, bool timed = false) : m_plugin(plugin)
     {
+        IEngineLockProbe* probe = m_plugin.m_lockProbe.load(std::memory_order_relaxed);
+        int64_t waited = 0;
         if (!timed)
             m_plugin.m_engineLock.lock();
         else if (!m_plugin.m_engineLock.try_lock())
         {
+            if (probe != nullptr)
+                probe->onLockWait();
             const auto start = std::chrono::steady_clock::now();
-            m_plugin.m_engineLock.lock();
-            keepLongest(m_plugin.m_longestRenderWait, std::chrono::steady_clock::now() - start);
+            if (!spinForLock(start))
+                m_plugin.m_engineLock.lock();
+            waited = keepLongest(m_plugin.m_longestRenderWait, std::chrono::steady_clock::now() - start);
         }
         m_outermost = m_plugin.m_engineLockDepth++ == 0;
         if (m_outermost)
+        {
             m_acquired = std::chrono::steady_clock::now();
+            m_probe = probe;
+            m_timed = timed;
+            if (m_probe != nullptr)
+                m_probe->onLockTaken(timed, waited);
+        }
         // A thread that renders queues its lines anyway; any other keeps them until the lock is
         // released.
         if (m_outermost && !base::isRendering())
@@ -78,7 +102,11 @@ public:
             m_plugin.m_pending = PendingNotifications();
         }
         if (m_outermost)
+        {
+            if (m_probe != nullptr)
+                m_probe->onLockReleasing(m_timed);
             keepLongest(m_plugin.m_longestHold, std::chrono::steady_clock::now() - m_acquired);
+        }
         --m_plugin.m_engineLockDepth;
         m_plugin.m_engineLock.unlock();
         if (m_logWaits)
@@ -97,7 +125,27 @@ public:
     EngineAccess& operator=(const EngineAccess&) = delete;
 
 private:
-    static void keepLongest(std::atomic<int64_t>& longest, std::chrono::steady_clock::duration duration)
+    // Every hold of another thread is a short copy or swap, so the rendering thread keeps trying
+    // for a while before it waits in the system: a thread put to sleep is woken only some time
+    // after the lock is released (on a loaded or virtual machine often far longer than the hold),
+    // and meanwhile the releasing thread may take the lock again. True when the lock was taken.
+    bool spinForLock(std::chrono::steady_clock::time_point start)
+    {
+        for (;;)
+        {
+            for (int i = 0; i < kSpinsPerClockRead; ++i)
+            {
+                pauseForSpin();
+                if (m_plugin.m_engineLock.try_lock())
+                    return true;
+            }
+            if (std::chrono::steady_clock::now() - start >= kLongestSpin)
+                return false;
+        }
+    }
+
+    // Keeps the duration if it is the longest yet; returns it in nanoseconds.
+    static int64_t keepLongest(std::atomic<int64_t>& longest, std::chrono::steady_clock::duration duration)
     {
         const int64_t nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count();
         int64_t kept = longest.load(std::memory_order_relaxed);
@@ -105,22 +153,27 @@ private:
                !longest.compare_exchange_weak(kept, nanoseconds, std::memory_order_relaxed))
         {
         }
+        return nanoseconds;
     }
 
     Plugin& m_plugin;
     std::chrono::steady_clock::time_point m_acquired;
     bool m_outermost = false;
+    bool m_timed = false;
+    IEngineLockProbe* m_probe = nullptr; // the outermost scope's, kept for its end
     std::optional<base::RenderingScope> m_logWaits;
     size_t m_linesBefore = 0;
 };
 
 Plugin::Plugin(IPluginListener& listener) : m_engine(*this), m_listener(listener)
 {
+    inheritPriority(m_engineLock);
     m_incomingEvents.reserve(kEventRoom);
     m_renderEvents.reserve(kEventRoom);
     m_spentSysex.reserve(SysexStore::kBuffers);
     m_returningSysex.reserve(SysexStore::kBuffers);
     m_outgoing.sysex.reserve(MidiOutQueue::kMessageBytes);
+    m_bankCopy = m_engine.bank();
     for (int index = 0; index < kParameterCount; ++index)
         m_mirror[index].store(hostValue(m_engine.normalizedValue(index)), std::memory_order_relaxed);
 }
@@ -305,8 +358,8 @@ uint32_t Plugin::getCurrentSingleIndex()
 
 uint32_t Plugin::getSingleCount()
 {
-    EngineAccess access(*this);
-    return m_engine.singleCount();
+    std::lock_guard bankLock(m_bankLock);
+    return static_cast<uint32_t>(m_bankCopy.size());
 }
 
 void Plugin::getCurrentSingle(Single& out)
@@ -317,11 +370,22 @@ void Plugin::getCurrentSingle(Single& out)
 
 bool Plugin::getSingle(Single& out, uint32_t index)
 {
-    EngineAccess access(*this);
-    if (index >= m_engine.singleCount())
+    std::lock_guard bankLock(m_bankLock);
+    if (index >= m_bankCopy.size())
         return false;
-    out = m_engine.single(index);
+    updateBankCopy();
+    out = m_bankCopy[index];
     return true;
+}
+
+void Plugin::updateBankCopy()
+{
+    // Nothing changed since the last update: the copy is the bank. A change made meanwhile on
+    // another thread is read by the next reader.
+    if (!m_engine.bankChanged())
+        return;
+    EngineAccess access(*this);
+    m_engine.takeBankChanges(m_bankCopy);
 }
 
 bool Plugin::setSingles(uint32_t first, const std::vector<Single>& singles)
@@ -366,22 +430,19 @@ bool Plugin::findSingles(std::vector<uint32_t>& out, const std::string& text, ui
     const std::string wanted = lowerCase(text);
     out.clear();
 
-    // The names are copied under the lock and searched after it.
-    std::vector<std::array<char, SingleNameLength>> names;
-    names.reserve(kBankRoom);
-    {
-        EngineAccess access(*this);
-        const uint32_t count = m_engine.singleCount();
-        names.resize(count);
-        for (uint32_t index = 0; index < count; ++index)
-            std::memcpy(names[index].data(), m_engine.single(index).name, SingleNameLength);
-    }
-    const uint32_t count = static_cast<uint32_t>(names.size());
+    // The names are searched in the bank copy.
+    std::lock_guard bankLock(m_bankLock);
+    updateBankCopy();
+    const uint32_t count = static_cast<uint32_t>(m_bankCopy.size());
     out.reserve(std::min(maxResults, count));
+    std::string lowered;
+    lowered.reserve(SingleNameLength);
     for (uint32_t index = 0; index < count && out.size() < maxResults; ++index)
     {
-        const char* name = names[index].data();
-        const std::string lowered = lowerCase(std::string(name, strnlen(name, SingleNameLength)));
+        const char* name = m_bankCopy[index].name;
+        lowered.assign(name, strnlen(name, SingleNameLength));
+        for (char& c : lowered)
+            c = lowerCase(c);
         if (lowered.find(wanted) != std::string::npos)
             out.push_back(index);
     }
@@ -396,13 +457,18 @@ bool Plugin::getState(std::vector<uint8_t>& out, bool currentSingleOnly)
         getCurrentSingle(single);
         return Sysex::writeSingles(out, single, 0, StorageLocation::I, 0);
     }
-    // A copy under the lock; the listener's record and the encoding without it.
+    // The settings under the engine lock, the bank from the bank copy; the listener's record and
+    // the encoding without either lock.
     EngineState state;
-    state.singles.reserve(kBankRoom);
     state.values.reserve(kParameterCount);
     {
-        EngineAccess access(*this);
-        m_engine.captureState(state);
+        std::lock_guard bankLock(m_bankLock);
+        {
+            EngineAccess access(*this);
+            m_engine.takeBankChanges(m_bankCopy);
+            m_engine.captureSettings(state);
+        }
+        state.singles = m_bankCopy;
     }
     m_listener.getAdditionalState(state.blob);
     Engine::writeState(state, out);
@@ -429,7 +495,20 @@ bool Plugin::setState(const std::vector<uint8_t>& data, bool currentSingleOnly)
     }
     if (!Engine::loadState(data, state))
         return false;
+    // The groups read go into the bank copy first; the engine then swaps the whole bank in and
+    // marks none of them changed. The bank lock is let go before the engine lock, whose release
+    // tells the listener of the change (which may read the bank).
+    std::unique_lock bankLock(m_bankLock);
+    m_bankCopy.resize(state.singles.size());
+    for (size_t g = 0; g < kBankGroupCount; ++g)
+    {
+        if (!state.groupRead[g])
+            continue;
+        const auto first = static_cast<std::ptrdiff_t>(g * kBankGroupSize);
+        std::copy_n(state.singles.begin() + first, kBankGroupSize, m_bankCopy.begin() + first);
+    }
     EngineAccess access(*this);
+    bankLock.unlock();
     m_engine.applyState(state);
     if (m_editor != nullptr)
         m_editor->onControllersReplaced();
@@ -469,13 +548,16 @@ bool Plugin::swapSourcePair(uint32_t pair)
 
 bool Plugin::isSingleModified(uint32_t index)
 {
-    EngineAccess access(*this);
-    return m_engine.isSingleModified(index);
+    // The factory copy never changes; it is shared by every engine and read without a lock.
+    std::lock_guard bankLock(m_bankLock);
+    if (index >= m_bankCopy.size() || index >= m_engine.factorySingleCount())
+        return false;
+    updateBankCopy();
+    return !(m_bankCopy[index] == m_engine.factorySingle(index));
 }
 
 bool Plugin::getFactorySingle(Single& out, uint32_t index)
 {
-    EngineAccess access(*this);
     if (index >= m_engine.factorySingleCount())
         return false;
     out = m_engine.factorySingle(index);
@@ -485,16 +567,24 @@ bool Plugin::getFactorySingle(Single& out, uint32_t index)
 uint32_t Plugin::listSingles(const std::vector<uint32_t>& positions, std::vector<SingleListing>& out)
 {
     out.assign(positions.size(), SingleListing());
-    EngineAccess access(*this);
-    const uint32_t count = m_engine.singleCount();
+    std::lock_guard bankLock(m_bankLock);
+    uint32_t current = 0;
+    {
+        EngineAccess access(*this);
+        m_engine.takeBankChanges(m_bankCopy);
+        current = m_engine.currentSingleIndex();
+    }
+    const uint32_t count = static_cast<uint32_t>(m_bankCopy.size());
+    const uint32_t factoryCount = m_engine.factorySingleCount();
     for (size_t i = 0; i < positions.size(); ++i)
     {
-        if (positions[i] >= count)
+        const uint32_t index = positions[i];
+        if (index >= count)
             continue;
-        out[i].single = m_engine.single(positions[i]);
-        out[i].modified = m_engine.isSingleModified(positions[i]);
+        out[i].single = m_bankCopy[index];
+        out[i].modified = index < factoryCount && !(m_bankCopy[index] == m_engine.factorySingle(index));
     }
-    return m_engine.currentSingleIndex();
+    return current;
 }
 
 int64_t Plugin::takeLongestRenderWait()
@@ -505,6 +595,11 @@ int64_t Plugin::takeLongestRenderWait()
 int64_t Plugin::takeLongestHold()
 {
     return m_longestHold.exchange(0, std::memory_order_relaxed);
+}
+
+void Plugin::setLockProbe(IEngineLockProbe* probe)
+{
+    m_lockProbe.store(probe, std::memory_order_relaxed);
 }
 
 void Plugin::syncParameters()

@@ -7,8 +7,12 @@
 //
 // Two recursive locks: the event lock guards only the incoming event list (one append, or the
 // exchange at the start of a block) and is never held together with the engine lock; the
-// engine lock guards the engine and the editor reference. The engine lock is held only for
-// copies, swaps and the block render: chunks are encoded and decoded outside it, log lines
+// engine lock guards the engine and the editor reference. A third, the bank lock, guards a copy
+// of the working bank that the bank's readers (names, singles, the bank chunk) read instead of
+// the engine, so that reading the bank never keeps the audio thread waiting; a reader brings the
+// copy up to date first, taking the engine lock only to copy the singles changed since (the bank
+// lock is taken before the engine lock, never after it). The engine lock is held only for
+// short copies, swaps and the block render: chunks are encoded and decoded outside it, log lines
 // written while it is held wait until it is released, and the adapter hears of changes only
 // after it is released, on the same thread (the host may take locks of its own in its
 // callbacks). The editor hears of them at once, with the lock held (it records them, and shows
@@ -20,6 +24,7 @@
 #include "zulib/engine/IEngineListener.h"
 #include "zulib/engine/MidiEvent.h"
 #include "zulib/plugin/IEditor.h"
+#include "zulib/plugin/IEngineLockProbe.h"
 #include "zulib/plugin/IPluginListener.h"
 #include "zulib/plugin/MidiOutQueue.h"
 #include "zulib/plugin/PendingNotifications.h"
@@ -143,6 +148,9 @@ public:
     int64_t takeLongestRenderWait();
     // The longest any thread held the engine lock since the last call, in nanoseconds.
     int64_t takeLongestHold();
+    // Lets a measuring program watch the engine lock (null: none). Set it before other threads
+    // use the instance, and clear it before the probe goes.
+    void setLockProbe(IEngineLockProbe* probe);
 
 private:
     // Tests look into the engine, holding its lock.
@@ -175,6 +183,8 @@ private:
     // Reports every parameter whose engine value differs from the mirror to the editor and takes
     // it into the mirror; the listener hears of it when the lock is released. Engine lock held.
     void syncParameters();
+    // Brings the bank copy up to date with the engine's changes; bank lock held.
+    void updateBankCopy();
     // Tells the listener what a scope recorded; engine lock released.
     void deliver(const PendingNotifications& pending);
     // Hands the waiting MIDI to the listener; the audio thread, after the block.
@@ -189,6 +199,7 @@ private:
     PendingNotifications m_pending; // engine lock
     std::atomic<int64_t> m_longestRenderWait{0};
     std::atomic<int64_t> m_longestHold{0};
+    std::atomic<IEngineLockProbe*> m_lockProbe{nullptr};
     std::vector<MidiEvent> m_incomingEvents;
     std::vector<MidiEvent> m_renderEvents;
     std::recursive_mutex m_eventLock;
@@ -211,6 +222,10 @@ private:
     // Builds and applies the tuning of scale and mapping; on success they are kept.
     bool applyScala(const ScalaScale& scale, const KeyboardMapping& mapping, const std::string& path,
                     std::string& message);
+    // The working bank as it was when a reader last brought it up to date; always as many
+    // singles as the engine's bank.
+    std::mutex m_bankLock;
+    std::vector<Single> m_bankCopy; // bank lock
     // What the host last saw; read without the lock by getParameter, hence atomic.
     std::array<std::atomic<float>, kParameterCount> m_mirror;
 };

@@ -5,6 +5,7 @@
 
 #include "LogCapture.h"
 #include "PluginTestSupport.h"
+#include "zulib/engine/Engine.h"
 #include "zulib/patch/Sysex.h"
 #include "zulib/plugin/Resampler.h"
 #include "zulib/plugin/SysexStore.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -475,6 +477,189 @@ TEST_F(PluginCore, FindingIgnoresCaseAndStopsAtTheLimit)
     Single untouched = renamed(plugin, 0, "Untouched");
     EXPECT_FALSE(plugin.getSingle(untouched, plugin.getSingleCount()));
     EXPECT_STREQ(untouched.name, "Untouched");
+}
+
+// Every reader of the bank shows the single at index as expected: a single, a page listing, the
+// modified mark, the search and the bank chunk.
+void expectReadersShow(zulib::Plugin& plugin, uint32_t index, const Single& expected)
+{
+    Single single;
+    ASSERT_TRUE(plugin.getSingle(single, index));
+    EXPECT_EQ(single, expected);
+
+    Single factory;
+    ASSERT_TRUE(plugin.getFactorySingle(factory, index));
+    std::vector<zulib::SingleListing> page;
+    plugin.listSingles({index}, page);
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(page[0].single, expected);
+    EXPECT_EQ(page[0].modified, !(expected == factory));
+    EXPECT_EQ(plugin.isSingleModified(index), !(expected == factory));
+
+    std::vector<uint32_t> found;
+    plugin.findSingles(found, expected.name, plugin.getSingleCount());
+    EXPECT_NE(std::find(found.begin(), found.end(), index), found.end());
+
+    Bytes chunk;
+    ASSERT_TRUE(plugin.getState(chunk, false));
+    zulib::EngineState state;
+    ASSERT_TRUE(zulib::Engine::loadState(chunk, state));
+    EXPECT_EQ(state.singles[index], expected);
+}
+
+// A one-single dump to index (0..127): internal or external storage, lower or upper half.
+Bytes singleDump(const Single& single, uint32_t index)
+{
+    using zulib::StorageLocation;
+    const int number = static_cast<int>(index % 64);
+    const StorageLocation location = index < 64 ? (number < 32 ? StorageLocation::I : StorageLocation::i)
+                                                : (number < 32 ? StorageLocation::E : StorageLocation::e);
+    Bytes dump;
+    EXPECT_TRUE(zulib::Sysex::writeSingles(dump, single, 0, location, number));
+    return dump;
+}
+
+Single engineSingle(zulib::Plugin& plugin, uint32_t index)
+{
+    std::lock_guard lock(plugintest::engineLockOf(plugin));
+    return plugintest::engineOf(plugin).single(index);
+}
+
+TEST_F(PluginCore, ReadersSeeEveryChangeOfTheBankWhereverItWasMade)
+{
+    // The editor stores a single.
+    const Single stored = renamed(plugin, 5, "Stored");
+    ASSERT_TRUE(plugin.storeSingle(5, stored));
+    expectReadersShow(plugin, 5, stored);
+
+    // A dump arrives on the MIDI input and the audio thread stores it.
+    const Single received = renamed(plugin, 9, "Received");
+    plugin.addMidiEvent(sysexEvent(singleDump(received, 9), 0));
+    render(64);
+    expectReadersShow(plugin, 9, received);
+
+    // A host parameter ramp: the engine writes each step into the current single as it renders.
+    ASSERT_TRUE(plugin.setSingle(20));
+    const uint8_t volumeBefore = engineSingle(plugin, 20).volume;
+    plugin.setParameter(10, 0.2f); // the single's volume
+    for (int block = 0; block < 40; ++block)
+        render(512);
+    const Single ramped = engineSingle(plugin, 20);
+    ASSERT_NE(ramped.volume, volumeBefore);
+    expectReadersShow(plugin, 20, ramped);
+}
+
+TEST_F(PluginCore, RestoringKeepsADamagedGroupWithTheChangesItHadReceived)
+{
+    // A chunk of renamed singles whose dump of group 2 (singles 64 to 95) is damaged.
+    std::vector<Single> chunkSingles;
+    for (uint32_t i = 0; i < plugin.getSingleCount(); ++i)
+        chunkSingles.push_back(renamed(plugin, i, ("Chunk " + std::to_string(i)).c_str()));
+    ASSERT_TRUE(plugin.setSingles(0, chunkSingles));
+    Bytes chunk;
+    ASSERT_TRUE(plugin.getState(chunk, false));
+    const size_t bankStart = 504 + host.record.size();
+    chunk[bankStart + 2 * 2825 + 8 + 88 * 6 + 30] ^= 0x01; // a data byte of single 70
+
+    // Meanwhile the bank moves on: the factory singles back, and a dump received into group 2.
+    std::vector<Single> factory(plugin.getSingleCount());
+    for (uint32_t i = 0; i < plugin.getSingleCount(); ++i)
+        ASSERT_TRUE(plugin.getFactorySingle(factory[i], i));
+    ASSERT_TRUE(plugin.setSingles(0, factory));
+    const Single received = renamed(plugin, 70, "Received");
+    plugin.addMidiEvent(sysexEvent(singleDump(received, 70), 0));
+    render(64);
+
+    ASSERT_TRUE(plugin.setState(chunk, false));
+    expectReadersShow(plugin, 70, received);
+    expectReadersShow(plugin, 64, factory[64]);
+    expectReadersShow(plugin, 63, chunkSingles[63]);
+    expectReadersShow(plugin, 96, chunkSingles[96]);
+    for (uint32_t i = 0; i < plugin.getSingleCount(); ++i)
+    {
+        Single single;
+        ASSERT_TRUE(plugin.getSingle(single, i));
+        EXPECT_EQ(single, engineSingle(plugin, i)) << i;
+    }
+}
+
+TEST_F(PluginCore, ReadingTheBankWaitsForTheEngineOnlyToTakeItsChanges)
+{
+    const Single stored = renamed(plugin, 3, "Waiting");
+    ASSERT_TRUE(plugin.storeSingle(3, stored));
+
+    // A change not yet taken: the reader waits for the engine lock and then reads it.
+    std::unique_lock engineLock(plugintest::engineLockOf(plugin));
+    auto changed = std::async(std::launch::async,
+                              [&]
+                              {
+                                  Single single;
+                                  plugin.getSingle(single, 3);
+                                  return single;
+                              });
+    EXPECT_EQ(changed.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    engineLock.unlock();
+    EXPECT_EQ(changed.get(), stored);
+
+    // Every change taken: a reader of the bank does not need the engine lock.
+    engineLock.lock();
+    auto unchanged = std::async(std::launch::async,
+                                [&]
+                                {
+                                    Single single;
+                                    std::vector<uint32_t> found;
+                                    Single factory;
+                                    return plugin.getSingleCount() == 768 && plugin.getSingle(single, 3) &&
+                                           single == stored && plugin.findSingles(found, "waiting", 768) &&
+                                           found == std::vector<uint32_t>{3} && plugin.isSingleModified(3) &&
+                                           plugin.getFactorySingle(factory, 3) && !(factory == stored);
+                                });
+    const bool done = unchanged.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    engineLock.unlock();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(unchanged.get());
+}
+
+// A host that asks for the program's single when told the program changed, as a host reads the
+// program's name for its display.
+class NameReadingHost : public plugintest::Host
+{
+public:
+    using plugintest::Host::Host;
+    void onProgramChanged(uint32_t index) override
+    {
+        plugintest::Host::onProgramChanged(index);
+        Single single;
+        if (plugin != nullptr && plugin->getSingle(single, index))
+            names.push_back(single.name);
+    }
+    zulib::Plugin* plugin = nullptr;
+    std::vector<std::string> names;
+};
+
+TEST(PluginLocks, AHostMayReadTheBankWhenToldOfAChange)
+{
+    testsupport::LogCapture log;
+    plugintest::Journal journal;
+    NameReadingHost host(journal);
+    zulib::Plugin plugin(host);
+    host.plugin = &plugin;
+    Bytes bank;
+    ASSERT_TRUE(plugin.getState(bank, false));
+    ASSERT_TRUE(plugin.setSingles(7, {renamed(plugin, 7, "Seventh")}));
+    // Each call tells the host of a program change after it let go of its locks.
+    auto calls = std::async(std::launch::async,
+                            [&]
+                            {
+                                plugin.setSingle(7);
+                                plugin.setState(bank, false);
+                                return true;
+                            });
+    ASSERT_EQ(calls.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_TRUE(calls.get());
+    Single factory;
+    ASSERT_TRUE(plugin.getFactorySingle(factory, 0));
+    EXPECT_EQ(host.names, (std::vector<std::string>{"Seventh", factory.name}));
 }
 
 // --- Audio ---------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
-// The plug-in core under concurrent use, built with ThreadSanitizer: an audio thread renders
-// blocks with MIDI events (notes, controllers, program changes, SysEx requests and parameter
-// changes) while two other threads set parameters, switch, store and reset singles, send edits
-// and save and load state. Any data race makes ThreadSanitizer fail the run; afterwards every
+// The plug-in core under concurrent use, built with ThreadSanitizer: an audio thread renders blocks
+// with MIDI events (notes, controllers, program changes, SysEx requests and parameter changes)
+// while two other threads set parameters, switch, store and reset singles, send edits, read the
+// bank and save and load state. Any data race makes ThreadSanitizer fail the run; afterwards every
 // notification must have arrived.
 
 #include "zulib/plugin/Plugin.h"
@@ -115,6 +115,12 @@ TEST(PluginThreads, ConcurrentCallersRaceNowhereAndLoseNoNotification)
                     std::vector<uint32_t> found;
                     plugin.findSingles(found, "a", 20);
                 }
+                if (draw(random) % 64 == 0)
+                {
+                    std::vector<zulib::SingleListing> page;
+                    plugin.listSingles({draw(random) % 768, draw(random) % 768}, page);
+                    (void)plugin.isSingleModified(draw(random) % 768);
+                }
             }
         });
 
@@ -185,8 +191,15 @@ TEST(PluginThreads, ConcurrentCallersRaceNowhereAndLoseNoNotification)
     EXPECT_EQ(lastHostProgram, plugintest::entry("host", "program", current));
     EXPECT_EQ(lastEditorProgram, plugintest::entry("editor", "program", current));
 
+    // The bank as its readers see it is the engine's own.
+    std::vector<zulib::Single> seen(plugin.getSingleCount());
+    for (uint32_t i = 0; i < seen.size(); ++i)
+        ASSERT_TRUE(plugin.getSingle(seen[i], i));
+
     // Every value the engine holds has reached the host's view (which holds values to 0..1).
     std::lock_guard lock(plugintest::engineLockOf(plugin));
+    for (uint32_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], plugintest::engineOf(plugin).single(i)) << i;
     for (int id = 0; id < zulib::kParameterCount; ++id)
         EXPECT_EQ(plugin.getParameter(static_cast<uint32_t>(id)),
                   std::clamp(plugintest::engineOf(plugin).normalizedValue(id), 0.0f, 1.0f))
