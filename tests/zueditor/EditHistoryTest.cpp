@@ -15,17 +15,6 @@ using namespace editortest;
 
 namespace
 {
-uint32_t idOf(const char* name)
-{
-    for (uint32_t id = 0; id < zulib::kParameterCount; ++id)
-    {
-        if (std::strcmp(zulib::parameterIds[id], name) == 0)
-            return id;
-    }
-    ADD_FAILURE() << name;
-    return 0;
-}
-
 struct History : OpenEditor
 {
     const VstKeyCode undoKey{'z', 0, MODIFIER_COMMAND};
@@ -91,7 +80,7 @@ TEST(EditHistoryInEditor, AKnobFromGrabToReleaseIsOneStepThatReachesTheHostWhenU
 {
     History h;
     h.editor->selectSource(0);
-    const uint32_t id = idOf("Param_SourceS1EnvLevel");
+    const uint32_t id = parameterIdOf("Param_SourceS1EnvLevel");
     auto* knob = h.view<CAnimKnob>("Param_SourceS1EnvLevel");
     ASSERT_NE(knob, nullptr);
     const float before = h.plugin.getParameter(id);
@@ -127,8 +116,8 @@ TEST(EditHistoryInEditor, PicksKeysAndNameEditsAreStepsOfTheirOwn)
 {
     History h;
     h.editor->selectSource(0);
-    const uint32_t wave = idOf("Param_SourceS1Wave");
-    const uint32_t volume = idOf("Param_Volume");
+    const uint32_t wave = parameterIdOf("Param_SourceS1Wave");
+    const uint32_t volume = parameterIdOf("Param_Volume");
     const float waveBefore = h.plugin.getParameter(wave);
     const float volumeBefore = h.plugin.getParameter(volume);
     const std::string nameBefore = h.name(0);
@@ -164,7 +153,7 @@ TEST(EditHistoryInEditor, PicksKeysAndNameEditsAreStepsOfTheirOwn)
 TEST(EditHistoryInEditor, AStepMadeOnAnotherSingleIsUndoneOnThatSingle)
 {
     History h;
-    const uint32_t volume = idOf("Param_Volume");
+    const uint32_t volume = parameterIdOf("Param_Volume");
     h.plugin.setSingle(3);
     const float before = h.plugin.getParameter(volume);
     h.editor->editParameter(volume, before > 0.5f ? 0.1f : 0.9f);
@@ -218,7 +207,7 @@ TEST(EditHistoryInEditor, ResetsImportsAndDropsAreStepsOfWholeSingles)
 TEST(EditHistoryInEditor, HostAutomationIsNoStep)
 {
     History h;
-    const uint32_t volume = idOf("Param_Volume");
+    const uint32_t volume = parameterIdOf("Param_Volume");
     h.plugin.setParameter(volume, 0.3f);
     h.plugin.setParameter(volume, 0.7f);
     h.plugin.setSingle(4);

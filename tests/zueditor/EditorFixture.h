@@ -7,6 +7,7 @@
 #include "ZuEditorFixture.h"
 #include "platform/vstgui/vstgui.h"
 #include "zueditor/ZuEditor.h"
+#include "zulib/patch/Parameters.h"
 #include "zulib/patch/Single.h"
 #include "zulib/plugin/Plugin.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -206,6 +208,18 @@ inline VSTGUI::CColor pixelAt(VSTGUI::CFrame* frame, int x, int y)
     const uint32_t argb = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
     return VSTGUI::CColor(static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
                           static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24));
+}
+
+// The parameter with the given identifier (a failure, and 0, when there is none).
+inline uint32_t parameterIdOf(const char* name)
+{
+    for (uint32_t id = 0; id < zulib::kParameterCount; ++id)
+    {
+        if (std::strcmp(zulib::parameterIds[id], name) == 0)
+            return id;
+    }
+    ADD_FAILURE() << "no parameter " << name;
+    return 0;
 }
 
 } // namespace editortest

@@ -21,17 +21,6 @@ using namespace editortest;
 
 namespace
 {
-uint32_t idOf(const char* name)
-{
-    for (uint32_t id = 0; id < zulib::kParameterCount; ++id)
-    {
-        if (std::strcmp(zulib::parameterIds[id], name) == 0)
-            return id;
-    }
-    ADD_FAILURE() << name;
-    return 0;
-}
-
 struct Learn : OpenEditor
 {
     explicit Learn(const EditorRect& rect = {0, 0, 2560, 1440}) : OpenEditor(rect)
@@ -99,7 +88,7 @@ TEST(MidiLearnInEditor, ARightClickLearnsTheNextControllerAndTheLcdNamesIt)
 {
     Learn l;
     l.editor->selectSource(0);
-    const uint32_t id = idOf("Param_SourceS1EnvLevel");
+    const uint32_t id = parameterIdOf("Param_SourceS1EnvLevel");
     auto* knob = l.view<CAnimKnob>("Param_SourceS1EnvLevel");
     ASSERT_NE(knob, nullptr);
     const float before = l.plugin.getParameter(id);
@@ -146,7 +135,7 @@ TEST(MidiLearnInEditor, ReservedControllersAreRefusedOnTheLcdAndTheMenuWaitsOn)
 {
     Learn l;
     l.editor->showCommonPage();
-    const uint32_t id = idOf("Param_PolyMode");
+    const uint32_t id = parameterIdOf("Param_PolyMode");
     auto* menu = l.view<COptionMenu>("Param_PolyMode");
     ASSERT_NE(menu, nullptr);
     l.rightClick(menu);
@@ -172,8 +161,8 @@ TEST(MidiLearnInEditor, ForgettingUnbindsAndRelearningMovesTheController)
 {
     Learn l;
     l.editor->selectSource(0);
-    const uint32_t level = idOf("Param_SourceS1EnvLevel");
-    const uint32_t keyTrack = idOf("Param_SourceS1KeyTrack");
+    const uint32_t level = parameterIdOf("Param_SourceS1EnvLevel");
+    const uint32_t keyTrack = parameterIdOf("Param_SourceS1KeyTrack");
     auto* knob = l.view<CAnimKnob>("Param_SourceS1EnvLevel");
     auto* key = l.view<CKickButton>("Param_SourceS1KeyTrack");
     ASSERT_NE(knob, nullptr);
@@ -213,9 +202,9 @@ TEST(MidiLearnInEditor, MarksShowOnlyOverTheControlsOfThePageShown)
     auto* mute = l.view<CKickButton>("Param_SourceS2Mute");
     ASSERT_NE(knob, nullptr);
     ASSERT_NE(mute, nullptr);
-    l.learn().learn(idOf("Param_SourceS1EnvLevel"));
+    l.learn().learn(parameterIdOf("Param_SourceS1EnvLevel"));
     l.controller(80, 100);
-    l.learn().learn(idOf("Param_SourceS2Mute"));
+    l.learn().learn(parameterIdOf("Param_SourceS2Mute"));
     l.controller(81, 0);
     EXPECT_NE(l.markOver(knob), nullptr);
     EXPECT_NE(l.markOver(mute), nullptr);
@@ -249,14 +238,14 @@ TEST(MidiLearnInEditor, TagsAndLcdTextDrawAtBothZooms)
         const std::string zoom = std::to_string(static_cast<int>(rect.right));
         SCOPED_TRACE(zoom);
         l.editor->selectSource(0);
-        l.learn().learn(idOf("Param_SourceS1Wave"));
+        l.learn().learn(parameterIdOf("Param_SourceS1Wave"));
         l.controller(21, 40);
-        l.learn().learn(idOf("Param_SourceS2Mute"));
+        l.learn().learn(parameterIdOf("Param_SourceS2Mute"));
         l.controller(102, 0);
-        l.learn().learn(idOf("Param_SourceS1EnvAttack"));
+        l.learn().learn(parameterIdOf("Param_SourceS1EnvAttack"));
         l.controller(74, 30);
-        l.learn().learn(idOf("Param_SourceS1EnvLevel")); // waits
-        l.controller(7, 100);                            // refused: the LCD says so
+        l.learn().learn(parameterIdOf("Param_SourceS1EnvLevel")); // waits
+        l.controller(7, 100);                                     // refused: the LCD says so
         EXPECT_EQ(l.lcd(0), "CC 7 IS RESERVED");
         EXPECT_EQ(l.marks().size(), 4u);
         EXPECT_TRUE(l.frame()->writePng(directory + "/editor-learn-source-" + zoom + ".png"));
