@@ -190,8 +190,8 @@ void Engine::setSingleName(const std::string& text)
 
 bool Engine::isSingleModified(uint32_t index) const
 {
-    // A bank loaded from a chunk may be larger than the factory content; entries without a
-    // factory counterpart have nothing to be reset to.
+    // The bank and the factory content both hold 768 singles; an index outside them has nothing
+    // to compare with.
     if (index >= m_singles.size() || index >= m_factorySingles.size())
         return false;
     return !(m_singles[index] == m_factorySingles[index]);

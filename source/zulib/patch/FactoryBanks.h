@@ -26,8 +26,8 @@ extern const std::array<const char*, FactoryBankCount> factoryBankNames;
 // The twelve images back to back, ready for zulib::Sysex::read.
 std::vector<uint8_t> factoryBankBytes();
 
-// The name of the bank that holds position p (p / 64). Positions past the factory content exist
-// only when a restored state brought more singles; they read as the user's own bank.
+// The name of the bank that holds position p (p / 64). The working bank holds exactly the factory
+// content's 768 positions; a position past them reads as the user's own bank.
 std::string factoryBankName(uint32_t position);
 
 // The place of position p on the instrument: I or i for the internal bank (positions 0..31 and
