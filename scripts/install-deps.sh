@@ -16,7 +16,7 @@ packages=(
   fluidsynth fluid-soundfont-gm
   valgrind
   libpng-dev
-  libcairo2-dev libfreetype-dev libxcb1-dev libxkbcommon-x11-dev libpugixml-dev fonts-dejavu-core
+  libcairo2-dev libfreetype-dev libxcb1-dev libxkbcommon-x11-dev libpugixml-dev fonts-dejavu-core fonts-dejavu-extra
   zenity xvfb xdotool x11-apps imagemagick
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix qemu-user-static googletest libz-mingw-w64-dev
   wine64 wine64-preloader
