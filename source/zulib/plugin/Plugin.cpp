@@ -670,8 +670,16 @@ void Plugin::onCurrentSingleParametersChanged(int index)
 
 void Plugin::sendSysex(const MidiEvent& event)
 {
+    // A host that stops processing leaves every later message without room: one line when the
+    // output fills and one when it takes messages again, not one per message.
     if (!m_midiOut.push(event.sysex.data(), event.sysex.size()))
-        LOG_LINE("No room for a MIDI message of " << event.sysex.size() << " bytes to the host, dropped");
+    {
+        if (m_midiOutDropped.fetch_add(1, std::memory_order_relaxed) == 0)
+            LOG_LINE("No room for MIDI messages to the host: dropping them until it takes its output");
+        return;
+    }
+    if (const uint32_t dropped = m_midiOutDropped.exchange(0, std::memory_order_relaxed); dropped > 0)
+        LOG_LINE("The host takes MIDI output again; " << dropped << " messages to it were dropped");
 }
 
 void Plugin::onSinglesReplaced(int firstIndex, int count)

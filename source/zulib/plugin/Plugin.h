@@ -209,7 +209,8 @@ private:
     std::vector<std::vector<uint8_t>> m_spentSysex;
     std::vector<std::vector<uint8_t>> m_returningSysex;
     MidiOutQueue m_midiOut;
-    MidiEvent m_outgoing; // the rendering thread's, its storage reserved up front
+    std::atomic<uint32_t> m_midiOutDropped{0}; // messages refused since the output last had room
+    MidiEvent m_outgoing;                      // the rendering thread's, its storage reserved up front
     // The host's latest rate, set on the host's thread and applied by resume or process.
     std::atomic<float> m_requestedRate{0.0f};
     float m_refusedRate = 0; // the last rate the converter refused, not tried again

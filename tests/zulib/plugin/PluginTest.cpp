@@ -450,6 +450,25 @@ TEST_F(PluginCore, EditorEditsAreSentAsParameterChangeMessages)
     EXPECT_TRUE(journal.entries().empty());
 }
 
+TEST_F(PluginCore, AFullMidiOutputIsLoggedOnceAndItsDropsCountedWhenItEmpties)
+{
+    // Nothing renders, so the host takes nothing: the output fills and refuses the rest.
+    const size_t extra = 40;
+    for (size_t i = 0; i < zulib::MidiOutQueue::kMessages + extra; ++i)
+        EXPECT_TRUE(plugin.sendParameterChange(10, 1.0f));
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{
+                  "No room for MIDI messages to the host: dropping them until it takes its output"}));
+
+    render(32);
+    EXPECT_EQ(host.sentMessages().size(), zulib::MidiOutQueue::kMessages);
+    log.clear();
+    EXPECT_TRUE(plugin.sendParameterChange(10, 1.0f));
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{"The host takes MIDI output again; " + std::to_string(extra) +
+                                        " messages to it were dropped"}));
+}
+
 // --- Bank queries --------------------------------------------------------------------------
 
 TEST_F(PluginCore, FindingIgnoresCaseAndStopsAtTheLimit)
