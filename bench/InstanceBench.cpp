@@ -8,6 +8,7 @@
 // included).
 
 #include "LogCapture.h"
+#include "QuietHost.h"
 #include "zulib/plugin/Plugin.h"
 
 #include <benchmark/benchmark.h>
@@ -21,26 +22,13 @@
 namespace
 {
 
-class SilentHost : public zulib::IPluginListener
-{
-public:
-    void onProgramChanged(uint32_t) override {}
-    void onSingleChanged(uint32_t) override {}
-    void onCurrentSingleParametersChanged(uint32_t) override {}
-    void sendSysex(const zulib::MidiEvent&) override {}
-    void onSinglesChanged(uint32_t, uint32_t) override {}
-    void onParameterChanged(uint32_t, float) override {}
-    void getAdditionalState(std::vector<uint8_t>&) override {}
-    void setAdditionalState(const std::vector<uint8_t>&) override {}
-};
-
 double heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
 }
 
-std::unique_ptr<zulib::Plugin> startInstance(SilentHost& host, bool withConverter)
+std::unique_ptr<zulib::Plugin> startInstance(bench::QuietHost& host, bool withConverter)
 {
     auto plugin = std::make_unique<zulib::Plugin>(host);
     if (withConverter)
@@ -55,7 +43,7 @@ void InstanceFurther(benchmark::State& state)
 {
     constexpr int kInstances = 8;
     testsupport::LogCapture quiet;
-    SilentHost host;
+    bench::QuietHost host;
     const bool withConverter = state.range(0) != 0;
     const std::unique_ptr<zulib::Plugin> first = startInstance(host, true);
 

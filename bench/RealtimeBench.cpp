@@ -20,6 +20,7 @@
 
 #include "LockProbe.h"
 #include "MachineStalls.h"
+#include "QuietHost.h"
 #include "base/log.h"
 #include "zulib/engine/Engine.h"
 #include "zulib/plugin/Plugin.h"
@@ -49,20 +50,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFrames = 64;
 constexpr double kRate = 44100.0;
 constexpr uint8_t kChord[] = {48, 55, 60, 64};
-
-// Answers as a host does, without keeping anything.
-class QuietHost : public zulib::IPluginListener
-{
-public:
-    void onProgramChanged(uint32_t) override {}
-    void onSingleChanged(uint32_t) override {}
-    void onCurrentSingleParametersChanged(uint32_t) override {}
-    void sendSysex(const zulib::MidiEvent&) override {}
-    void onSinglesChanged(uint32_t, uint32_t) override {}
-    void onParameterChanged(uint32_t, float) override {}
-    void getAdditionalState(std::vector<uint8_t>& out) override { out.assign(20, 0); }
-    void setAdditionalState(const std::vector<uint8_t>&) override {}
-};
 
 void discardLine(void*, std::string_view) {}
 
@@ -271,7 +258,7 @@ int main(int argc, char** argv)
     base::setLogSink(&discardLine, nullptr);
     // The instance is built before the audio thread takes its priority, as a host builds it on
     // its main thread: threads the instance starts do not inherit the audio thread's priority.
-    QuietHost host;
+    bench::QuietHost host;
     zulib::Plugin plugin(host);
     g_realtime = setRealtimePriority(80);
     plugin.setSampleRate(static_cast<float>(kRate));
